@@ -214,7 +214,7 @@ bool MarkSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QString&
     return true;
 }
 
-bool UndoDismissalSelected(PgConnection& conn, TWStringGrid* grid, int keyCol)
+bool UndoDismissalSelected(TWStringGrid* grid, int keyCol, const std::function<void(const QList<int>&)>& desfazer)
 {
     const QList<int> keys = SelectedKeys(grid, keyCol);
     if (keys.isEmpty())
@@ -224,8 +224,7 @@ bool UndoDismissalSelected(PgConnection& conn, TWStringGrid* grid, int keyCol)
                           : QStringLiteral("Desfazer a demissão dos %1 funcionários selecionados?").arg(keys.size());
     if (!ShowQuestion(q))
         return false;
-    for (int k : keys)
-        conn.exec(QStringLiteral("UPDATE Funcionarios SET FUNC_DT_DEM = NULL WHERE FUNC_IND = $1"), {k});
+    desfazer(keys);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QObject;
@@ -51,7 +53,9 @@ bool DeleteSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QStrin
 bool MarkSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QString& table, int markValue,
                           const QString& pluralName, const QString& singularName, int keyCol, const QString& markField,
                           const QString& keyField);
-bool UndoDismissalSelected(PgConnection& conn, TWStringGrid* grid, int keyCol);
+// The question is asked outside any transaction; `desfazer` clears the dates of the keys (the
+// registers' writer, which moves the employees' days with them).
+bool UndoDismissalSelected(TWStringGrid* grid, int keyCol, const std::function<void(const QList<int>&)>& desfazer);
 bool DeleteListedRecords(PgConnection& conn, const QStringList& keys, const QString& table, const QString& message,
                          const QString& pluralName, const QString& singularName, const QString& keyField);
 

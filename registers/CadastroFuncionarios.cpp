@@ -1,9 +1,14 @@
 #include "CadastroFuncionarios.h"
 
+#include "ItemFuncionario.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWComboBox.h"
+#include "TWSessao.h"
 #include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QMap>
 
 #include <limits>
 
@@ -84,13 +89,53 @@ QVariant listaChaves(const QList<int>& chaves)
 }
 }  // namespace
 
-void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const QDate& data)
+bool GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std::function<void()>& gravar)
+{
+    PgConnection* conn = sessao.Conexao();
+    if (!conn)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados."));
+    // the rows held from before the write to the commit: nobody changes the dates in between (no
+    // key lock, so the punches filed for them meanwhile do not wait)
+    const auto datas = [&] {
+        QMap<int, QDate> out;
+        const PgResult r = conn->exec(QStringLiteral("SELECT func_ind, func_dt_dem::date FROM dbo.funcionarios "
+                                                     "WHERE func_ind = ANY($1::integer[]) FOR NO KEY UPDATE"),
+                                      {listaChaves(funcionarios)});
+        for (int i = 0; i < r.rowCount(); ++i)
+            out.insert(r.value(i, 0).toInt(), r.value(i, 1).toDate());
+        return out;
+    };
+    PgTransaction t(*conn);
+    const QMap<int, QDate> antes = datas();
+    gravar();
+    const QMap<int, QDate> depois = datas();
+    // a dismissal keeps its own day; its undoing gives back the days after the old one
+    QMap<QDate, TListaFuncionarios> desde;
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it) {
+        const QDate de = antes.value(it.key()), para = it.value();
+        if (de == para)
+            continue;
+        TItemFuncionario item;
+        item.Id = it.key();
+        desde[(!de.isValid() || (para.isValid() && para < de) ? para : de).addDays(1)] << item;
+    }
+    for (auto it = desde.cbegin(); it != desde.cend(); ++it)
+        sessao.Abrir(
+            QStringLiteral("ReconstruirDiasDemissao"),
+            {{QStringLiteral("funcionarios"), QVariant::fromValue(it.value())}, {QStringLiteral("dia"), it.key()}});
+    t.commit();
+    return !desde.isEmpty();
+}
+
+bool DefinirDemissao(TWSessao& sessao, const QList<int>& funcionarios, const QDate& data)
 {
     if (funcionarios.isEmpty())
-        return;
-    conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp "
-                             "WHERE func_ind = ANY($2::integer[])"),
-              {data.isValid() ? QVariant(data) : QVariant(), listaChaves(funcionarios)});
+        return false;
+    return GravarDemissoes(sessao, funcionarios, [&] {
+        sessao.Conexao()->exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp "
+                                              "WHERE func_ind = ANY($2::integer[])"),
+                               {data.isValid() ? QVariant(data) : QVariant(), listaChaves(funcionarios)});
+    });
 }
 
 void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios)

@@ -1,13 +1,16 @@
 #pragma once
 // Employee register routines the register windows share: the next register number of a group,
 // the PIS check of a new employee, whether a department lies in a user's subtree, the closing of
-// badges at a dismissal, and deleting employees for good.
+// badges at a dismissal, the dismissal date with the days it moves, and deleting employees for good.
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class PgConnection;
 class TWComboBox;
+class TWSessao;
 
 // One above the highest register of the group that is a whole number; "1" when there is none.
 // Registers that are not numbers ("A-12") do not count.
@@ -25,8 +28,14 @@ void VerificarFuncionariosPermitidos(PgConnection& conn, int departamentoUsuario
 // Badges open or ending after the employee's dismissal now end on it; a badge that starts after the
 // dismissal is left alone. Nothing without a dismissal date.
 void FecharCrachasNaDemissao(PgConnection& conn, int funcionario);
-// Sets (or, with an invalid date, clears) the dismissal of every listed employee, in one transaction.
-void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const QDate& data);
+// Every write of a dismissal date goes through here: `gravar` stores or clears the date of some of
+// the listed employees, and in the same transaction the days each changed date moves are built
+// again, from the day after the earlier of its old and new dates to the end of the open period
+// (time-keeping's launcher "ReconstruirDiasDemissao"). A busy employee undoes the date with his days.
+// True when some date changed: once everything is committed the caller announces "dbo.aponta".
+bool GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std::function<void()>& gravar);
+// Sets (or, with an invalid date, clears) the dismissal of every listed employee, through GravarDemissoes.
+bool DefinirDemissao(TWSessao& sessao, const QList<int>& funcionarios, const QDate& data);
 // Deletes the employees for good with every row that belongs to them (time-keeping data, register,
 // history, fingerprints, memos, ...), all in one transaction: on any error nothing is deleted.
 void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios);

@@ -127,14 +127,16 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
 
     TWListCommand desfazer =
         comando("acDesfazerDemissao", QStringLiteral("Desfazer Demissão..."), [&sessao](TWListWindow& w) {
-            PgConnection* conn = sessao.Conexao();
-            if (!conn)
+            if (!sessao.Conexao())
                 return;
-            PgTransaction tx(*conn);
-            if (!UndoDismissalSelected(*conn, w.Grid(), inaChave))
+            bool diasMovidos = false;
+            if (!UndoDismissalSelected(w.Grid(), inaChave, [&](const QList<int>& keys) {
+                    diasMovidos = DefinirDemissao(sessao, keys, QDate());
+                }))
                 return;
-            tx.commit();
             recarregar(sessao, w);
+            if (diasMovidos)
+                sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
         });
     TWListCommand restaurar =
         comando("acRestaurar", QStringLiteral("Restaurar Funcionário..."), [&sessao](TWListWindow& w) {

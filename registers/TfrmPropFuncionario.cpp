@@ -181,6 +181,8 @@ void TfrmPropFuncionario::anunciarSalvos()
     for (int f : m_funcionarios)
         keys << f;
     m_sessao.Notificador().Alterado(QStringLiteral("dbo.funcionarios"), keys);
+    if (m_diasMovidos)
+        m_sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
 }
 
 void TfrmPropFuncionario::ligarComandos()
@@ -451,24 +453,28 @@ void TfrmPropFuncionario::verificarDepartamentos()
 
 void TfrmPropFuncionario::salvar()
 {
+    m_diasMovidos = false;
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
     verificarDepartamentos();
     QList<int> salvos = m_funcionarios;
     PgTransaction tx(*conn);
-    if (salvos.isEmpty()) {
-        ftFuncionarios->setRegisterNumber(0);
-        ftFuncionarios->SetIndiceNoRead(0);
-        ftFuncionarios->Save();
-        salvos = {ftFuncionarios->Indice()};
-    } else {
-        for (int i = 0; i < salvos.size(); ++i) {
-            ftFuncionarios->SetIndiceNoRead(salvos[i]);
-            ftFuncionarios->setRegisterNumber(i);
+    // "Demissão" is one of the saved columns: a changed date moves the days with it
+    m_diasMovidos = GravarDemissoes(m_sessao, m_funcionarios, [&] {
+        if (salvos.isEmpty()) {
+            ftFuncionarios->setRegisterNumber(0);
+            ftFuncionarios->SetIndiceNoRead(0);
             ftFuncionarios->Save();
+            salvos = {ftFuncionarios->Indice()};
+        } else {
+            for (int i = 0; i < salvos.size(); ++i) {
+                ftFuncionarios->SetIndiceNoRead(salvos[i]);
+                ftFuncionarios->setRegisterNumber(i);
+                ftFuncionarios->Save();
+            }
         }
-    }
+    });
     if (salvos.size() == 1 && ui.edDem->date().isValid())
         FecharCrachasNaDemissao(*conn, salvos.first());
     tx.commit();

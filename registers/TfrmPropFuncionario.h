@@ -83,4 +83,5 @@ private:
     QList<int> m_funcionarios;
     int m_departamento = 0;
     bool m_progresso = false;
+    bool m_diasMovidos = false;  // the last save changed a dismissal date and its days
 };

@@ -217,22 +217,22 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
     return funcionarios;
 }
 
-QStringList TEdicaoDia::ForaDoApontamento(const QList<int>& marcacoes) const
+QList<TMarcacaoFora> TEdicaoDia::ForaDoApontamento(const QList<int>& marcacoes) const
 {
     QVariantList chaves;
     for (int k : marcacoes)
         chaves << k;
     const PgResult r =
         conn().exec(QStringLiteral("SELECT to_char(m.mrc_datahora, 'DD/MM/YYYY HH24:MI') || ' ' || "
-                                   "coalesce(rtrim(f.func_nome), 'Inválido') || ': ' || w.motivo "
+                                   "coalesce(rtrim(f.func_nome), 'Inválido') || ': ' || w.r_motivo, w.r_tipo "
                                    "FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
-                                   "CROSS JOIN LATERAL (SELECT dbo.fn_marcacao_motivo_fora(m.mrc_ind) AS motivo) w "
-                                   "WHERE m.mrc_ind = ANY ($1::integer[]) AND w.motivo IS NOT NULL "
+                                   "CROSS JOIN LATERAL dbo.fn_marcacao_motivo_fora(m.mrc_ind) w "
+                                   "WHERE m.mrc_ind = ANY ($1::integer[]) AND w.r_motivo IS NOT NULL "
                                    "ORDER BY m.mrc_datahora, m.mrc_ind"),
                     {PgArray(PgArray::Integer, chaves)});
-    QStringList out;
+    QList<TMarcacaoFora> out;
     for (int i = 0; i < r.rowCount(); ++i)
-        out << r.value(i, 0).toString();
+        out << TMarcacaoFora{r.value(i, 0).toString(), r.value(i, 1).toString()};
     return out;
 }
 

@@ -30,6 +30,12 @@ struct TDiaMarcacoes {
     QString SemExpediente;
 };
 
+// A punch in no day: "dd/mm/yyyy hh:mm name: why", and the kind of the why (MotivosMarcacao.h).
+struct TMarcacaoFora {
+    QString Texto;
+    QString Tipo;
+};
+
 // One slot to type: its slot (1 to 8), moment and reason.
 struct TMarcacaoDigitada {
     int Slot = 0;
@@ -83,8 +89,8 @@ public:
     // its status. Returns the employees recreated.
     QList<int> Reconsiderar(const QList<int>& marcacoes, bool somenteDesconsideradas);
     // The punches among the keys that are in no day (outside every band, badge or PIS of nobody,
-    // still to be filed), in time order: "dd/mm/yyyy hh:mm name: why" (dbo.fn_marcacao_motivo_fora).
-    QStringList ForaDoApontamento(const QList<int>& marcacoes) const;
+    // still to be filed), in time order, each with why and its kind (dbo.fn_marcacao_motivo_fora).
+    QList<TMarcacaoFora> ForaDoApontamento(const QList<int>& marcacoes) const;
     // Moves the punches to another employee in one transaction (all or none): each goes back to
     // filing; with recalcular each is filed under the new employee and the open period of every
     // former employee and of the new one is recreated.

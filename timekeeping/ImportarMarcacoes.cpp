@@ -1,6 +1,7 @@
 #include "ImportarMarcacoes.h"
 
 #include "Documentos.h"
+#include "MotivosMarcacao.h"
 #include "PgConnection.h"
 #include "TDescDsrBracket.h"
 #include "WErrors.h"
@@ -134,11 +135,11 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
     case MARCACAO_STATUS_FORA_FAIXA:
         return nome + QStringLiteral(": MARCAÇÃO FORA DA FAIXA");
     case MARCACAO_STATUS_CRACHA_INVALIDO:
-        return QStringLiteral("CRACHÁ INVÁLIDO");
+        return ImportacaoTextos::CrachaInvalido;
     case MARCACAO_STATUS_JAIMPORTADA:
         return nome + QStringLiteral(": MARCAÇÃO JÁ IMPORTADA");
     case MARCACAO_STATUS_PIS_INVALIDO:
-        return QStringLiteral("PIS INVÁLIDO");
+        return ImportacaoTextos::PisInvalido;
     case MARCACAO_STATUS_ERRO:
         return linhaVisivel(linha) + QStringLiteral(": ERRO>") + erro;
     default:
@@ -174,7 +175,7 @@ QStringList Conclusao(const TResultadoImportacao& r)
     if (r.ComPisInvalido > 0)
         out << QStringLiteral("   %1 de PIS inválido").arg(r.ComPisInvalido);
     if (r.ComCrachaSemFuncionario > 0)
-        out << QStringLiteral("   %1 de crachás sem funcionário cadastrado").arg(r.ComCrachaSemFuncionario);
+        out << QStringLiteral("   %1 de crachá inválido").arg(r.ComCrachaSemFuncionario);
     const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ComPisSemFuncionario +
                            r.ComPisInvalido + r.ComCrachaSemFuncionario;
     if (explicadas > 0)
@@ -189,9 +190,9 @@ QStringList Conclusao(const TResultadoImportacao& r)
                                   "relógio)")
                        .arg(r.PisInvalidos);
     if (r.CrachasSemFuncionario > 0)
-        out << QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: %1 (associe o crachá ao funcionário e importe o "
-                              "arquivo novamente)")
-                   .arg(r.CrachasSemFuncionario);
+        out << ImportacaoTextos::CrachaInvalidoCheck +
+                   QStringLiteral("%1 (associe o crachá ao funcionário e importe o arquivo novamente)")
+                       .arg(r.CrachasSemFuncionario);
     if (r.LinhasNaoLidas > 0)
         out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
     if (r.Duplas > 0) {
@@ -427,8 +428,9 @@ struct TLoteMarcacoes {
 };
 
 // Why each punch of the run filed into no day (status 3) stayed out (tk_marcacao_motivo, from the
-// day row of its date as filing left it), and whether because its day is not in the period's rows
-// yet or has no schedule (a night's late exit on such a day is outside the night's bands).
+// day row of its date as filing left it), and by its kind whether because its day is not in the
+// period's rows yet or has no schedule (a night's late exit on such a day is outside the night's
+// bands).
 void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
 {
     QList<TLinhaImportacao*> fora;
@@ -440,26 +442,22 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
     const TLoteMarcacoes a(fora);
     try {
         const PgResult r = conn.exec(
-            QStringLiteral(
-                "SELECT u.n, mm.mrc_func IS NOT NULL AND a.apo_func IS NULL,"
-                "       a.apo_func IS NOT NULL AND coalesce(a.apo_h, 0) <= 0 AND coalesce(c.cal_apontado, 0) <> 1"
-                "       AND (dbo.tk_marcacao_noite(mm.mrc_func, u.m)).r_dia IS NULL,"
-                "       dbo.tk_marcacao_motivo(mm.mrc_func, u.m)"
-                " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
-                " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
-                "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c) "
-                "    OR (u.c IS NULL AND x.mrc_pis = u.p)) ORDER BY x.mrc_ind LIMIT 1) mm ON true"
-                " LEFT JOIN dbo.aponta a ON a.apo_func = mm.mrc_func AND a.apo_data = u.m::date"
-                " LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data"),
+            QStringLiteral("SELECT u.n, w.r_tipo, w.r_motivo"
+                           " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
+                           " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
+                           "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c) "
+                           "    OR (u.c IS NULL AND x.mrc_pis = u.p)) ORDER BY x.mrc_ind LIMIT 1) mm ON true"
+                           " LEFT JOIN LATERAL dbo.tk_marcacao_motivo(mm.mrc_func, u.m) w ON true"),
             {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
              PgArray(PgArray::Timestamp, a.Momento)});
         for (int k = 0; k < r.rowCount(); ++k) {
             const int i = r.value(k, 0).toInt(0) - 1;
             if (i < 0 || i >= fora.size())
                 continue;
-            fora[i]->SemDia = r.value(k, 1).toBool();
-            fora[i]->SemExpediente = r.value(k, 2).toBool();
-            fora[i]->Motivo = r.value(k, 3).toString();
+            const QString tipo = r.value(k, 1).toString();
+            fora[i]->SemDia = tipo == MotivoMarcacao::SemDia;
+            fora[i]->SemExpediente = tipo == MotivoMarcacao::SemExpediente;
+            fora[i]->Motivo = r.value(k, 2).toString();
         }
     } catch (const WError&) {
         if (!conn.isOpen())

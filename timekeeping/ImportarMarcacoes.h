@@ -106,10 +106,14 @@ namespace ImportacaoTextos {
 inline const QString CrachaOuPisIncorreto = QStringLiteral("CRACHÁ OU PIS CONFIGURADO INCORRETAMENTE");
 inline const QString MarcacaoIncorreta = QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE");
 inline const QString DataHoraInvalidaCheck = QStringLiteral("DATA/HORA INVÁLIDA: ");
-inline const QString PisInvalidoCheck = QStringLiteral("PIS INVÁLIDO: ");
+// A badge or PIS of nobody, one wording per reason on every page: the check page ("...: " and the
+// number), the log, the summary and the punch list (dbo.fn_marcacao_motivo_fora says the same).
+inline const QString PisInvalido = QStringLiteral("PIS INVÁLIDO");
+inline const QString PisInvalidoCheck = PisInvalido + QStringLiteral(": ");
 inline const QString PisSemFuncionario = QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO");
 inline const QString PisSemFuncionarioCheck = PisSemFuncionario + QStringLiteral(": ");
-inline const QString CrachaInvalidoCheck = QStringLiteral("CRACHA INVÁLIDO: ");
+inline const QString CrachaInvalido = QStringLiteral("CRACHÁ INVÁLIDO");
+inline const QString CrachaInvalidoCheck = CrachaInvalido + QStringLiteral(": ");
 inline const QString DataHoraInvalida = QStringLiteral(": DATA/HORA INVÁLIDA");
 inline const QString DataForaPeriodo = QStringLiteral(": DATA FORA DO PERÍODO");
 inline const QString CrachaForaFiltro = QStringLiteral(": CRACHÁ FORA DO FILTRO");

@@ -7,6 +7,7 @@
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWLancadores.h"
+#include "TWLogin.h"
 #include "TWSessao.h"
 #include "TfrmAbono.h"
 #include "TfrmApontamentoIniciar.h"
@@ -248,12 +249,16 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
                           }});
     // No window: the days a changed dismissal date moves, built again from "dia" to the period's end
-    // for the register's dismissal dialog, which cannot reach the day writers itself.
-    lancadores.Registrar({S("ReconstruirDiasDemissao"),
-                          {Direito::AdministrarFuncionarios},
-                          {},
-                          {},
-                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+    // for the registers' writer of the date (GravarDemissoes), which cannot reach the day writers
+    // itself. Whoever may store the date builds its days: the employee right (the dismissal dialog,
+    // the employee window) or the dismissal right alone (the inactive list's undo).
+    lancadores.Registrar({S("ReconstruirDiasDemissao"), {}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              const TWLogin* login = s.Login();
+                              if (!login)
+                                  throw WError(
+                                      QStringLiteral("Não há um usuário para conferir o acesso a esta janela."));
+                              if (!login->HasAccess(Direito::AdministrarFuncionarios))
+                                  login->CheckAccess(Direito::DemissaoDeFuncionarios);
                               ConexaoLancador(s);
                               const QList<int> ids = IdsFuncionarios(FuncionariosArgumento(a));
                               ReconstruirDiasFuncionarios(s, ids, a.Data(QStringLiteral("dia")));

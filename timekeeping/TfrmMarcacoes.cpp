@@ -3,6 +3,7 @@
 #include "CadastroFuncionarios.h"
 #include "EdicaoDia.h"
 #include "InputDialogs.h"
+#include "MotivosMarcacao.h"
 #include "StatusPonto.h"
 #include "TWComboBox.h"
 #include "TWLogin.h"
@@ -26,6 +27,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Punches changed and their days recomputed: every list of punches and the main window reload.
 void anunciar(TWSessao& sessao)
@@ -38,7 +41,7 @@ void anunciar(TWSessao& sessao)
 // clerk can do about it. Nothing is said when every one of them was filed.
 void avisarForaDoApontamento(TWSessao& sessao, const QList<int>& keys)
 {
-    const QStringList fora = TEdicaoDia(sessao).ForaDoApontamento(keys);
+    const QList<TMarcacaoFora> fora = TEdicaoDia(sessao).ForaDoApontamento(keys);
     if (fora.isEmpty())
         return;
     QString msg =
@@ -51,14 +54,19 @@ void avisarForaDoApontamento(TWSessao& sessao, const QList<int>& keys)
                   .arg(keys.size());
     constexpr int Mostradas = 20;
     for (int i = 0; i < fora.size() && i < Mostradas; ++i)
-        msg += QLatin1Char('\n') + fora[i];
+        msg += QLatin1Char('\n') + fora[i].Texto;
     if (fora.size() > Mostradas)
         msg += QStringLiteral("\n... e mais %1.").arg(fora.size() - Mostradas);
-    const QString todas = fora.join(QLatin1Char('\n'));
+    // what the clerk can do, by the kinds of the reasons (the reasons themselves say the rest)
+    const auto algum = [&fora](std::initializer_list<QString> tipos) {
+        return std::any_of(fora.begin(), fora.end(), [&tipos](const TMarcacaoFora& f) {
+            return std::find(tipos.begin(), tipos.end(), f.Tipo) != tipos.end();
+        });
+    };
     // a day without schedule: its reason says what gives the punch a place
-    if (todas.contains(QStringLiteral(", sem expediente")))
+    if (algum({MotivoMarcacao::SemExpediente}))
         msg += QStringLiteral("\n\nDefinido o expediente do dia, force a importação novamente.");
-    if (todas.contains(QStringLiteral("faixas do expediente")) || todas.contains(QStringLiteral("já tem a marcação")))
+    if (algum({MotivoMarcacao::Faixas, MotivoMarcacao::FaixaOcupada, MotivoMarcacao::MarcacaoDupla}))
         msg += QStringLiteral("\n\nFora das faixas: amplie as faixas do expediente do dia ou inclua a marcação no dia "
                               "(\"Inclusão de Marcações...\") e force a importação novamente.");
     ShowMessageFocus(msg);
@@ -227,13 +235,14 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
     sql += QStringLiteral(" END, CASE m.mrc_status ");
     for (int s : Status)
         sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatusMarcacao(s));
-    // a punch left out of every day without a note of its own shows why, and what gives it a place
-    sql += QStringLiteral(
-        "END, coalesce(nullif(m.mrc_obs, ####), CASE WHEN m.mrc_status = dbo.tk_mrc_fora_das_faixas() "
-        "THEN dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora) END), coalesce(rtrim(f.func_nome), ##Inválido##), "
-        "m.mrc_ind, m.mrc_status, m.mrc_func, u.usu_login FROM dbo.marcacoes m "
-        "LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
-        "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
+    // a punch in no day without a note of its own shows why (in the import's words for a badge or
+    // PIS of nobody), and what gives it a place
+    sql += QStringLiteral("END, coalesce(nullif(m.mrc_obs, ####), CASE WHEN m.mrc_status IN (dbo.tk_mrc_a_arquivar(), "
+                          "dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido()) THEN "
+                          "(SELECT w.r_motivo FROM dbo.fn_marcacao_motivo_fora(m.mrc_ind) w) END), "
+                          "coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
+                          "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
+                          "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
     auto p = [&](const QVariant& v) {
         c.Params << v;
         return QStringLiteral("$%1").arg(c.Params.size());

@@ -405,6 +405,22 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
 $$;
 GO
 
+-- Whether the PIS, as fn_pis_trim leaves it and with the leading zeros it lost, is 11 digits, not all
+-- the same, whose check digit is right (weights 3, 2, 9, 8, 7, 6, 5, 4, 3, 2; 11 minus the remainder
+-- of 11, 0 for 10 or 11), as the program's PisValido checks it.
+CREATE FUNCTION dbo.fn_pis_valido(p_pis text)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN t !~ '^[0-9]{1,11}$' OR lpad(t, 11, '0') ~ '^(.)\1*$' THEN false
+                ELSE (SELECT CASE WHEN r >= 10 THEN 0 ELSE r END = substr(d, 11, 1)::integer
+                        FROM (SELECT lpad(t, 11, '0') AS d) x
+                        CROSS JOIN LATERAL (SELECT 11 - sum(substr(x.d, p.i::integer, 1)::integer * p.w) % 11 AS r
+                                              FROM unnest(ARRAY[3, 2, 9, 8, 7, 6, 5, 4, 3, 2]) WITH ORDINALITY
+                                                   AS p(w, i)) s) END
+      FROM (SELECT dbo.fn_pis_trim(p_pis) AS t) v
+$$;
+GO
+
 -- Two decimals with a decimal comma ('12,50'); a longer amount is kept whole rather than cut.
 CREATE FUNCTION dbo.fn_moneytostring(p_valor numeric)
 RETURNS text

@@ -817,9 +817,12 @@ GO
 -- tk_marcacao_noite), the band the punch belongs to holding another punch (the band whose
 -- schedule time, or middle, lies nearest; a punch a minute or two from the one there makes a
 -- likely double punch, named), or the bands of the day (of the day before for a punch ahead of the
--- day's first band, as a night exit past the exit band). NULL for a punch of nobody.
-CREATE FUNCTION dbo.tk_marcacao_motivo(p_func integer, p_momento timestamp)
-RETURNS text
+-- day's first band, as a night exit past the exit band). Beside the text (r_motivo) its kind
+-- (r_tipo), what the callers choose by, so the wording may change: 'sem_dia', 'dia_fechado',
+-- 'sem_expediente' (what gives the day a place is a schedule of the day), 'faixas' (widen a band
+-- or type the punch into the day; a night's late exit on a day without schedule too),
+-- 'faixa_ocupada', 'marcacao_dupla'. Both NULL for a punch of nobody.
+CREATE FUNCTION dbo.tk_marcacao_motivo(p_func integer, p_momento timestamp, OUT r_tipo text, OUT r_motivo text)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     a dbo.aponta;
@@ -832,28 +835,36 @@ DECLARE
     n record;
 BEGIN
     IF p_func IS NULL OR p_momento IS NULL THEN
-        RETURN NULL;
+        RETURN;
     END IF;
     SELECT * INTO a FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date;
     IF NOT FOUND THEN
-        RETURN format('o dia %s não está no apontamento: processe o período', v_dia);
+        r_tipo := 'sem_dia';
+        r_motivo := format('o dia %s não está no apontamento: processe o período', v_dia);
+        RETURN;
     END IF;
     IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data AND c.cal_apontado = 1) THEN
-        RETURN format('o dia %s está fechado', v_dia);
+        r_tipo := 'dia_fechado';
+        r_motivo := format('o dia %s está fechado', v_dia);
+        RETURN;
     END IF;
     IF coalesce(a.apo_h, 0) <= 0 THEN
         v_rotulo := nullif(dbo.fn_get_codigo_expediente(a.apo_h), '');
         n := dbo.tk_marcacao_noite(p_func, p_momento);
         IF n.r_dia IS NOT NULL THEN
             SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = n.r_dia;
-            RETURN format('depois da faixa %s, a última das faixas do expediente %s da noite de %s, a que a marcação '
+            r_tipo := 'faixas';
+            r_motivo := format('depois da faixa %s, a última das faixas do expediente %s da noite de %s, a que a marcação '
                           'pertence (o dia %s %s): para que ela conte, amplie essa faixa no expediente',
                           dbo.tk_faixa_texto(n.r_inicio, n.r_fim, ant.apo_data), dbo.fn_get_codigo_expediente(ant.apo_h),
                           to_char(ant.apo_data, 'DD/MM/YYYY'), v_dia, coalesce('é ' || v_rotulo, 'não tem expediente'));
+            RETURN;
         END IF;
-        RETURN CASE WHEN v_rotulo IS NULL THEN format('o dia %s não tem expediente', v_dia)
-                    ELSE format('o dia %s é %s, sem expediente', v_dia, v_rotulo) END
-               || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();
+        r_tipo := 'sem_expediente';
+        r_motivo := CASE WHEN v_rotulo IS NULL THEN format('o dia %s não tem expediente', v_dia)
+                         ELSE format('o dia %s é %s, sem expediente', v_dia, v_rotulo) END
+                    || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();
+        RETURN;
     END IF;
 
     SELECT x.i, x.f, x.mc INTO o
@@ -877,30 +888,38 @@ BEGIN
          ORDER BY abs(extract(epoch FROM m.mrc_datahora - o.mc)), m.mrc_datahora
          LIMIT 1;
         IF v_par IS NULL THEN
-            RETURN format('a faixa %s de %s já tem a marcação de %s', dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia,
-                          to_char(o.mc, 'HH24:MI'));
+            r_tipo := 'faixa_ocupada';
+            r_motivo := format('a faixa %s de %s já tem a marcação de %s', dbo.tk_faixa_texto(o.i, o.f, a.apo_data),
+                               v_dia, to_char(o.mc, 'HH24:MI'));
+            RETURN;
         END IF;
+        r_tipo := 'marcacao_dupla';
         v_min := CASE WHEN abs(extract(epoch FROM v_par - o.mc)) <= 60 THEN '1 minuto' ELSE '2 minutos' END;
         IF v_par = date_trunc('minute', p_momento) THEN
-            RETURN format('a faixa %s de %s já tem a marcação de %s, %s %s desta: provável marcação dupla, que pode '
-                          'ficar fora do cálculo', dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia,
-                          to_char(o.mc, 'HH24:MI'), v_min, CASE WHEN o.mc < v_par THEN 'antes' ELSE 'depois' END);
+            r_motivo := format('a faixa %s de %s já tem a marcação de %s, %s %s desta: provável marcação dupla, que '
+                               'pode ficar fora do cálculo', dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia,
+                               to_char(o.mc, 'HH24:MI'), v_min, CASE WHEN o.mc < v_par THEN 'antes' ELSE 'depois' END);
+            RETURN;
         END IF;
-        RETURN format('a faixa %s de %s já tem a marcação de %s, %s %s da de %s: provável marcação dupla; '
-                      'desconsidere a de %s na grade com "Desconsiderar Marcações..."',
-                      dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(o.mc, 'HH24:MI'), v_min,
-                      CASE WHEN o.mc > v_par THEN 'depois' ELSE 'antes' END, to_char(v_par, 'HH24:MI'),
-                      to_char(greatest(o.mc, v_par), 'HH24:MI'));
+        r_motivo := format('a faixa %s de %s já tem a marcação de %s, %s %s da de %s: provável marcação dupla; '
+                           'desconsidere a de %s na grade com "Desconsiderar Marcações..."',
+                           dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(o.mc, 'HH24:MI'), v_min,
+                           CASE WHEN o.mc > v_par THEN 'depois' ELSE 'antes' END, to_char(v_par, 'HH24:MI'),
+                           to_char(greatest(o.mc, v_par), 'HH24:MI'));
+        RETURN;
     END IF;
 
     SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date - 1;
     IF FOUND AND ant.apo_h > 0 AND p_momento < least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
                                                      a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) THEN
-        RETURN format('depois das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(ant.apo_h),
-                      to_char(ant.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(ant));
+        r_tipo := 'faixas';
+        r_motivo := format('depois das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(ant.apo_h),
+                           to_char(ant.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(ant));
+        RETURN;
     END IF;
-    RETURN format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h),
-                  to_char(a.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(a));
+    r_tipo := 'faixas';
+    r_motivo := format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h),
+                       to_char(a.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(a));
 END
 $$;
 GO
@@ -1133,11 +1152,12 @@ END
 $$;
 GO
 
--- Why a stored punch is in no day, for the clerk: one outside every band (3) as tk_marcacao_motivo
--- tells it; a badge or PIS no employee holds (4, 8); one still to be filed (0). NULL for a punch
--- that is filed or disregarded.
-CREATE FUNCTION dbo.fn_marcacao_motivo_fora(p_mrc_ind integer)
-RETURNS text
+-- Why a stored punch is in no day, for the clerk, and the kind of it (r_tipo): one outside every
+-- band (3) as tk_marcacao_motivo tells it; a badge or PIS no employee holds (4, 8: 'cracha_invalido',
+-- 'pis_sem_funcionario' for a PIS whose check digit is right, 'pis_invalido'), in the words the
+-- import's check page, log and summary use; one still to be filed (0: 'a_arquivar'). Both NULL for
+-- a punch that is filed or disregarded.
+CREATE FUNCTION dbo.fn_marcacao_motivo_fora(p_mrc_ind integer, OUT r_tipo text, OUT r_motivo text)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     m dbo.marcacoes;
@@ -1145,16 +1165,23 @@ BEGIN
     SELECT * INTO m FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
     IF NOT FOUND OR m.mrc_status NOT IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_cracha_invalido(),
                                          dbo.tk_mrc_pis_invalido()) THEN
-        RETURN NULL;
+        RETURN;
     END IF;
     IF m.mrc_status = dbo.tk_mrc_cracha_invalido() THEN
-        RETURN format('o crachá %s não pertence a nenhum funcionário', m.mrc_cracha);
+        r_tipo := 'cracha_invalido';
+        r_motivo := 'CRACHÁ INVÁLIDO: ' || m.mrc_cracha;
+    ELSIF m.mrc_status = dbo.tk_mrc_pis_invalido() AND dbo.fn_pis_valido(m.mrc_pis) THEN
+        r_tipo := 'pis_sem_funcionario';
+        r_motivo := 'PIS SEM FUNCIONÁRIO CADASTRADO: ' || rtrim(m.mrc_pis);
     ELSIF m.mrc_status = dbo.tk_mrc_pis_invalido() THEN
-        RETURN format('o PIS %s não pertence a nenhum funcionário', m.mrc_pis);
+        r_tipo := 'pis_invalido';
+        r_motivo := 'PIS INVÁLIDO: ' || rtrim(m.mrc_pis);
     ELSIF m.mrc_status = dbo.tk_mrc_a_arquivar() OR m.mrc_func IS NULL THEN
-        RETURN format('ainda não arquivada: processe o período do dia %s', to_char(m.mrc_datahora, 'DD/MM/YYYY'));
+        r_tipo := 'a_arquivar';
+        r_motivo := format('ainda não arquivada: processe o período do dia %s', to_char(m.mrc_datahora, 'DD/MM/YYYY'));
+    ELSE
+        SELECT x.r_tipo, x.r_motivo INTO r_tipo, r_motivo FROM dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora) x;
     END IF;
-    RETURN dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora);
 END
 $$;
 GO

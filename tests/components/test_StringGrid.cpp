@@ -626,11 +626,16 @@ TEST_F(GridSql, EmployeesAndUndoDismissal)
     EXPECT_EQ(g.Cells(3, 2), "0");
 
     Answers ans;
+    // the caller's writer gets the keys once the question is answered
+    const auto desfazer = [this](const QList<int>& keys) {
+        for (int k : keys)
+            db().exec("UPDATE Funcionarios SET FUNC_DT_DEM = NULL WHERE FUNC_IND = $1", {k});
+    };
     g.SelectRow(1);
     g.AddRowToSelection(2);
-    EXPECT_TRUE(UndoDismissalSelected(db(), &g, 0));
+    EXPECT_TRUE(UndoDismissalSelected(&g, 0, desfazer));
     g.SelectRow(1);
-    EXPECT_TRUE(UndoDismissalSelected(db(), &g, 0));
+    EXPECT_TRUE(UndoDismissalSelected(&g, 0, desfazer));
     EXPECT_EQ(ans.texts, QStringList({"Desfazer a demissão dos 2 funcionários selecionados?",
                                       "Desfazer a demissão do funcionário selecionado?"}));
     EXPECT_EQ(QueryValue(db(), "SELECT count(*) FROM Funcionarios WHERE FUNC_IND IN ($1, $2) AND FUNC_DT_DEM IS NULL",

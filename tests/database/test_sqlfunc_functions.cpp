@@ -232,6 +232,19 @@ TEST_F(SqlFuncFunctions, TextsAndNumbers)
         {"dbo.fn_pis_trim('00987'::char(20))", "987"},
         {"dbo.fn_pis_trim('123.45678.90-1')", "12345678901"},
         {"dbo.fn_pis_trim(NULL)", nullptr},
+        // the check digit, as the program's PisValido has it, on the PIS as fn_pis_trim leaves it
+        {"dbo.fn_pis_valido('12908172633')", "true"},
+        {"dbo.fn_pis_valido('012908172633')", "true"},
+        {"dbo.fn_pis_valido('129.08172.63-3')", "true"},
+        {"dbo.fn_pis_valido('12908172633'::char(12))", "true"},
+        {"dbo.fn_pis_valido('12908172634')", "false"},
+        {"dbo.fn_pis_valido('12345678901')", "false"},
+        {"dbo.fn_pis_valido('11111111111')", "false"},  // every digit the same
+        {"dbo.fn_pis_valido('0')", "false"},
+        {"dbo.fn_pis_valido('129081726330')", "false"},  // 12 digits
+        {"dbo.fn_pis_valido('1290817263X')", "false"},
+        {"dbo.fn_pis_valido('')", "false"},
+        {"dbo.fn_pis_valido(NULL)", nullptr},
         {"dbo.fn_moneytostring(12.5)", "12,50"},
         {"dbo.fn_moneytostring(-3)", "-3,00"},
         {"dbo.fn_moneytostring(NULL)", nullptr},

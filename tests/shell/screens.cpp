@@ -135,7 +135,7 @@ bool shootImport(const QString& name, const QString& file)
         Controle<QStackedWidget>(w, "Notebook")->setCurrentIndex(2);
         Controle<QListWidget>(w, "edResultado")
             ->addItems(
-                {QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"), QStringLiteral("CRACHA INVÁLIDO: 503")});
+                {QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"), QStringLiteral("CRACHÁ INVÁLIDO: 503")});
         Controle<QListWidget>(w, "edResultado")->setVisible(true);
         Controle<QLabel>(w, "lbVerificarNovamente")->setVisible(true);
     } else if (name == QLatin1String("import-summary")) {
@@ -143,6 +143,7 @@ bool shootImport(const QString& name, const QString& file)
         TResultadoImportacao r;
         r.Validas = 3;
         r.Ignoradas = 1;
+        r.ComCrachaSemFuncionario = 1;
         r.CrachasSemFuncionario = 1;
         r.LinhasNaoLidas = 1;
         r.Datas = {QStringLiteral("16/01/2019")};

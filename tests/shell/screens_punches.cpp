@@ -1,6 +1,6 @@
 // Pictures of the punch windows: the typing dialog on a day with missing punches, the employee's
-// results page, the punch list, the list and its message after forcing punches of a day off, and
-// the import's check page.
+// results page, the punch list, the list and its message after forcing punches of a day off or of
+// nobody, and the import's check page.
 #include "Lancadores.h"
 #include "ScreenSupport.h"
 #include "EdicaoDia.h"
@@ -239,6 +239,43 @@ TAVRINO_SCREEN("punch-list", [](const QString& file) {
     l.CarregarLista();
     return save(&l, file);
 });
+
+// The group's punches of a day with a right PIS, a wrong one and a badge nobody holds, each with its
+// reason in the import's words; or the message after forcing them.
+static bool ninguem(const QString& file, bool mensagem)
+{
+    ScreenDatabase db(QStringLiteral("tavrino_screens_punchnobody"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    for (const char* pis : {"12908172633", "11111111111"})
+        db.dm.Conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => $1, "
+                                       "p_data => '16/01/2019', p_hora => '08:02')"),
+                        {QString::fromLatin1(pis)});
+    db.dm.Conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 777, "
+                                   "p_data => '16/01/2019', p_hora => '08:04')"));
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    TfrmMarcacoes l(SessaoAtual());
+    l.SetFiltro(0, QString(), MARCACOES_TODAS, QDate(2019, 1, 16));
+    l.resize(1000, 360);
+    l.CarregarLista();
+    if (!mensagem)
+        return save(&l, file);
+    TWStringGrid* g = l.Grid();
+    g->ClearSelection();
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (const QString st = g->Cells(TfrmMarcacoes::colStatusCod, r).trimmed(); st == u"4" || st == u"8")
+            g->AddRowToSelection(r);
+    l.AtualizarComandos();
+    testui::OkMessages caixas;
+    l.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
+    return !caixas.texts.isEmpty() && saveMessage(caixas.icons.last(), caixas.texts.last(), file);
+}
+
+TAVRINO_SCREEN("punch-list-nobody", [](const QString& file) { return ninguem(file, false); });
+TAVRINO_SCREEN("punch-list-nobody-forced-message", [](const QString& file) { return ninguem(file, true); });
 
 TAVRINO_SCREEN("punch-list-forced-message", [](const QString& file) { return forcarFolga(file, true); });
 TAVRINO_SCREEN("punch-list-forced", [](const QString& file) { return forcarFolga(file, false); });

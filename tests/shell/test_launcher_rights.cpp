@@ -5,6 +5,7 @@
 // A name nobody registered is refused.
 #include "WindowTestSupport.h"
 #include "CryptText.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
 #include "Passwords.h"
@@ -418,6 +419,24 @@ TEST_F(LauncherRights, ABoundClerkReachesNoEmployeeOfAnotherDepartment)
     }
     fecharNovas();
     main->WLogin1.DepartmentId = 0;
+}
+
+// The days a changed dismissal date moves are built for whoever may store the date: the employee
+// right (the dismissal dialog, the employee window) or the dismissal right alone (the inactive
+// list's undo); a login with neither is refused.
+TEST_F(LauncherRights, TheDaysOfADismissalAreBuiltForWhoeverMayStoreIt)
+{
+    const QString nome = QStringLiteral("ReconstruirDiasDemissao");
+    const QString admin = QString::fromLatin1(Direito::AdministrarFuncionarios),
+                  demissao = QString::fromLatin1(Direito::DemissaoDeFuncionarios);
+    conceder({admin});
+    aceito([&] { SessaoAtual().Abrir(nome, args(nome)); }, "the employee right");
+    conceder({demissao});
+    aceito([&] { SessaoAtual().Abrir(nome, args(nome)); }, "the dismissal right");
+    QStringList nenhum = semDireito(admin);
+    nenhum.removeAll(demissao);
+    conceder(nenhum);
+    recusado([&] { SessaoAtual().Abrir(nome, args(nome)); }, "neither");
 }
 
 TEST_F(LauncherRights, AnUnregisteredNameIsRefused)

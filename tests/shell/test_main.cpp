@@ -441,10 +441,15 @@ TEST_F(MainEmployees, LookUps)
 
 TEST_F(MainEmployees, DismissalDateIsSetAndCleared)
 {
-    DefinirDemissao(db(), {ana}, {2026, 5, 10});
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    DefinirDemissao(sessao, {ana}, {2026, 5, 10});
     EXPECT_EQ(DemissaoFuncionario(db(), ana), QDate(2026, 5, 10));
-    DefinirDemissao(db(), {ana}, {});
+    DefinirDemissao(sessao, {ana}, {});
     EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
+    // each change asks for the days it moves: from the day after the earlier date
+    EXPECT_EQ(sessao.Abertos, (QStringList{"ReconstruirDiasDemissao", "ReconstruirDiasDemissao"}));
+    EXPECT_EQ(sessao.Argumentos.value(1).value("dia").toDate(), QDate(2026, 5, 11));
 }
 
 TEST(MainRecent, AtMostTenNewestFirstNoDuplicates)

@@ -1,6 +1,7 @@
-// A dismissal date set or cleared in the registers' dialog moves the employee's days of the open
-// period at its save, through the time-keeping launcher: the days after a dismissal go (the main
-// window's totals follow at once), the days an undone dismissal gives back come again, and an employee
+// Every road that stores or clears a dismissal date moves the employee's days of the open period
+// with it, in the same transaction: the dismissal dialog, the employee window's "Demissão" and the
+// inactive list's "Desfazer Demissão...". The days after a dismissal go (the main window's totals
+// follow at once), the days an undone or later dismissal gives back come again, and an employee
 // whose days another session holds keeps both his date and his days.
 #include "JustBankSupport.h"
 #include "LancadoresApontamento.h"
@@ -8,11 +9,19 @@
 #include "TWButtonsDialog.h"
 #include "TWComboDate.h"
 #include "TWLancadores.h"
+#include "TWListWindow.h"
 #include "TWLogin.h"
+#include "TWNotificador.h"
 #include "TfrmFuncionarioDemissao.h"
+#include "TfrmFuncionariosInativos.h"
+#include "TfrmPropFuncionario.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
+
+#include <memory>
 
 using testui::Controle;
 
@@ -40,13 +49,19 @@ protected:
         db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = NULL"));
         Suite::TearDown();
     }
-    // Clicks Ok in the dialog with the date ("" = none).
-    void demitir(const QString& data)
+    // The stored dismissal ("" = none) with the period's days built for it.
+    void estado(const QString& demissao)
     {
-        TfrmFuncionarioDemissao w(sessao);
-        w.SetFuncionarios({E1}, QStringLiteral("Ana Teste"));
-        Controle<TWComboDate>(w, "edData")->setText(data);
-        w.buttons()->btOk()->click();
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp WHERE func_ind = 1001"),
+                  {demissao.isEmpty() ? QVariant() : QVariant(demissao)});
+        build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    }
+    QString demissao()
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT coalesce(func_dt_dem::date::text, '') FROM dbo.funcionarios "
+                                   "WHERE func_ind = 1001"))
+            .toString();
     }
     QString ultimoDia()
     {
@@ -57,49 +72,104 @@ protected:
     // The absences of the main window's totals for the employee.
     QString faltas() { return TComandosApontamento(sessao).ResumoResultados(E1).Faltas; }
 
+    // The roads, each given the date as typed ("" = none).
+    void dialogo(const QString& data)
+    {
+        TfrmFuncionarioDemissao w(sessao);
+        w.SetFuncionarios({E1}, QStringLiteral("Ana Teste"));
+        Controle<TWComboDate>(w, "edData")->setText(data);
+        w.buttons()->btOk()->click();
+    }
+    void propriedades(const QString& data)
+    {
+        TfrmPropFuncionario w(sessao);
+        w.Abrir({E1});
+        // typed, as the window saves only what the user changed
+        auto* dem = Controle<TWComboDate>(w, "edDem");
+        dem->selectAll();
+        QTest::keyClick(dem, Qt::Key_Backspace);
+        QTest::keyClicks(dem, data);
+        ASSERT_EQ(dem->text(), data);
+        w.buttons()->btOk()->click();
+    }
+    void desfazer()
+    {
+        std::unique_ptr<TWListWindow> w(
+            NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+        w->CarregarLista();
+        w->SelectKeys({E1});
+        w->Command(QStringLiteral("acDesfazerDemissao"))->trigger();
+    }
+
+    testui::SettingsFolder folder;
     TWLogin login;
 };
 
-TEST_F(DismissalDays, DaysAfterTheDismissalGoAtItsSaveAndComeBackWhenItIsUndone)
+TEST_F(DismissalDays, EveryRoadOfTheDateMovesTheDaysWithIt)
 {
-    ASSERT_EQ(ultimoDia(), "2019-01-31");
-    EXPECT_EQ(faltas(), "13");  // the workdays from the 15th to the 31st
+    struct Caminho {
+        const char* nome;
+        const char* antes;  // the stored dismissal before ("" = none)
+        std::function<void()> gravar;
+        const char* depois;  // ... after
+        const char* ultimoDia;
+        const char* faltas;  // the workdays without punches from the 15th on
+        bool anuncia;        // announces the days (the dialog leaves it to the main window's command)
+    };
+    const QList<Caminho> caminhos{
+        {"dialog, dismissed", "", [this] { dialogo(QStringLiteral("16/01/2019")); }, "2019-01-16", "2019-01-16", "2",
+         false},
+        {"dialog, undone", "2019-01-16", [this] { dialogo(QString()); }, "", "2019-01-31", "13", false},
+        {"employee window, dismissed", "", [this] { propriedades(QStringLiteral("16/01/2019")); }, "2019-01-16",
+         "2019-01-16", "2", true},
+        {"employee window, later", "2019-01-16", [this] { propriedades(QStringLiteral("23/01/2019")); }, "2019-01-23",
+         "2019-01-23", "7", true},
+        {"employee window, cleared", "2019-01-16", [this] { propriedades(QString()); }, "", "2019-01-31", "13", true},
+        {"inactive list, undone", "2019-01-16", [this] { desfazer(); }, "", "2019-01-31", "13", true},
+    };
+    for (const Caminho& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        estado(QString::fromLatin1(c.antes));
+        const QString antes = ultimoDia(), faltasAntes = faltas();
+        int dias = 0;
+        {
+            QObject ctx;
+            QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
+                             [&dias](const QString& tabela, const QVariant&) { dias += tabela == u"dbo.aponta"; });
+            testui::Messages msgs;
+            c.gravar();
+            EXPECT_EQ(msgs.texts.size(), c.nome == std::string("inactive list, undone") ? 1 : 0)
+                << msgs.texts.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(dias, c.anuncia ? 1 : 0);
+        EXPECT_EQ(demissao().toStdString(), c.depois);
+        EXPECT_EQ(ultimoDia().toStdString(), c.ultimoDia);
+        EXPECT_EQ(faltas().toStdString(), c.faltas);
+        // the dismissal day is a day of the contract: a workday without punches is an absence
+        if (*c.depois) {
+            EXPECT_EQ(day(E1, QDate::fromString(QString::fromLatin1(c.depois), Qt::ISODate)).toStdString(),
+                      "DESC=8:00 FALTA=8:00 ABONO=0:00 EXTRA=0:00");
+        }
 
-    demitir(QStringLiteral("16/01/2019"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT func_dt_dem::date::text FROM dbo.funcionarios WHERE func_ind = 1001"))
-                  .toString(),
-              "2019-01-16");
-    EXPECT_EQ(ultimoDia(), "2019-01-16");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data > "
-                                         "'2019-01-16'"))
-                  .toInt(),
-              0);
-    // the dismissal day is a day of the contract: a workday without punches is an absence
-    EXPECT_EQ(day(E1, QDate(2019, 1, 16)), "DESC=8:00 FALTA=8:00 ABONO=0:00 EXTRA=0:00");
-    EXPECT_EQ(faltas(), "2");
-
-    // undone: the days after the old date are built again
-    demitir(QString());
-    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT func_dt_dem FROM dbo.funcionarios WHERE func_ind = 1001")).isNull());
-    EXPECT_EQ(ultimoDia(), "2019-01-31");
-    EXPECT_EQ(faltas(), "13");
-}
-
-TEST_F(DismissalDays, BusyDaysKeepTheDateAndTheDays)
-{
-    PgConnection holder;
-    holder.open(dbParams());
-    holder.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(9101, 1001)"));
-    db().exec(QStringLiteral("SET lock_timeout = '300ms'"));
-    testui::Messages msgs;
-    demitir(QStringLiteral("16/01/2019"));
-    ASSERT_EQ(msgs.texts.size(), 1);
-    EXPECT_TRUE(msgs.texts[0].startsWith(QStringLiteral("Os dias de Ana Teste estão em uso por outra sessão")))
-        << msgs.texts[0].toStdString();
-    holder.exec(QStringLiteral("ROLLBACK"));
-    db().exec(QStringLiteral("RESET lock_timeout"));
-    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT func_dt_dem FROM dbo.funcionarios WHERE func_ind = 1001")).isNull());
-    EXPECT_EQ(ultimoDia(), "2019-01-31");
+        // another session holds the days: neither the date nor the days change
+        estado(QString::fromLatin1(c.antes));
+        PgConnection holder;
+        holder.open(dbParams());
+        holder.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(9101, 1001)"));
+        db().exec(QStringLiteral("SET lock_timeout = '300ms'"));
+        {
+            testui::Messages msgs;
+            c.gravar();
+            EXPECT_TRUE(!msgs.texts.isEmpty() && msgs.texts.last().startsWith(QStringLiteral(
+                                                     "Os dias de Ana Teste estão em uso por outra sessão")))
+                << msgs.texts.join(u'\n').toStdString();
+        }
+        holder.exec(QStringLiteral("ROLLBACK"));
+        db().exec(QStringLiteral("RESET lock_timeout"));
+        EXPECT_EQ(demissao().toStdString(), c.antes);
+        EXPECT_EQ(ultimoDia(), antes);
+        EXPECT_EQ(faltas(), faltasAntes);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "ImportSupport.h"
 #include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "TfrmMarcacoes.h"
 
 #include "TWComboFile.h"
+#include "TWStringGrid.h"
 #include "TWWizard.h"
 #include "WDialogs.h"
 #include "WindowTestSupport.h"
@@ -24,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -376,7 +379,7 @@ TEST_F(ImportDb, PeriodLimitsAndNumberFilter)
                                                                    "000777 160119 0800\r\n");
     TParametrosImportacao b = params(badges, false);
     const TResultadoVerificacao check = VerificarArquivo(b);
-    EXPECT_EQ(check.Mensagens, QStringList{QStringLiteral("CRACHA INVÁLIDO: 777")});
+    EXPECT_EQ(check.Mensagens, QStringList{QStringLiteral("CRACHÁ INVÁLIDO: 777")});
     b.FiltroNumero = TParametrosImportacao::Cracha;
     b.Numero = QStringLiteral("502");
     log.clear();
@@ -873,6 +876,77 @@ TEST_F(ImportWizard, EveryPageTellsAWrongPisFromAnUnregisteredOneInTheSameWords)
     expectInvariants();
 }
 
+// A badge or PIS that nobody holds is named in one wording on every page: the check page (with its
+// number), the import's log, the summary (its count, and its share of the ignored punches), and the
+// punch list's "Motivo" and what "Forçar Importação" says of it.
+TEST_F(ImportWizard, EachReasonOfAPunchOfNobodyHasOneWordingOnEveryPage)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+        "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+        "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    const QDateTime t(QDate(2019, 1, 7), QTime(8, 0));
+    struct Motivo {
+        const char* nome;
+        bool afd;
+        QByteArray linha;
+        const char* numero;
+        const char* texto;
+    };
+    const QList<Motivo> motivos{
+        {"a right PIS", true, afdPunch(1, QStringLiteral("12908172633"), t), "12908172633",
+         "PIS SEM FUNCIONÁRIO CADASTRADO"},
+        {"a wrong PIS", true, afdPunch(1, QStringLiteral("11111111111"), t), "11111111111", "PIS INVÁLIDO"},
+        {"a badge", false, "000777 070119 0800", "777", "CRACHÁ INVÁLIDO"},
+    };
+    for (const Motivo& c : motivos) {
+        SCOPED_TRACE(c.nome);
+        db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
+        const QString texto = QString::fromUtf8(c.texto), numero = QString::fromLatin1(c.numero);
+        const QString comNumero = texto + QStringLiteral(": ") + numero;
+        QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QStringLiteral("m.txt"), c.linha + "\r\n"), c.afd);
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
+        ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1);
+        EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), comNumero);
+        m_answer = QMessageBox::Yes;
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
+        EXPECT_TRUE(Controle<QPlainTextEdit>(w, "edResultadoImportacao")
+                        ->toPlainText()
+                        .endsWith(QStringLiteral("    ") + texto))
+            << Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().toStdString();
+        const QStringList resumo = Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().split(u'\n');
+        EXPECT_TRUE(resumo.contains(QStringLiteral("   1 de ") + texto, Qt::CaseInsensitive))
+            << resumo.join(u'\n').toStdString();
+        EXPECT_TRUE(std::any_of(resumo.begin(), resumo.end(), [&](const QString& l) {
+            return l.startsWith(texto + QStringLiteral(": 1 ("));
+        })) << resumo.join(u'\n').toStdString();
+        w->close();
+
+        TfrmMarcacoes lista(sessao);
+        lista.SetFiltro(0, QString(), 100, QDate(2019, 1, 7));
+        lista.CarregarLista();
+        TWStringGrid* g = lista.Grid();
+        int linha = -1;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty())
+                linha = r;
+        ASSERT_GE(linha, 0);
+        EXPECT_EQ(g->Cells(TfrmMarcacoes::colMotivo, linha).trimmed(), comNumero);
+        g->SelectRow(linha);
+        lista.AtualizarComandos();
+        m_messages.clear();
+        m_answer = QMessageBox::Ok;
+        Controle<QAction>(&lista, "acForcarImportacao")->trigger();
+        EXPECT_EQ(m_messages, QStringList{QStringLiteral("A marcação não entrou em nenhum dia do apontamento:\n"
+                                                         "07/01/2019 08:00 Inválido: ") +
+                                          comNumero});
+    }
+    db().exec(QStringLiteral("DELETE FROM dbo.configponto WHERE cfgp_grupo = 1000"));
+}
+
 TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
 {
     const QString path =
@@ -952,7 +1026,7 @@ TEST_F(ImportWizard, BadgeLayoutOffersToAssociateAndCopy)
     Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
     ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
     ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1);
-    EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), QStringLiteral("CRACHA INVÁLIDO: 777"));
+    EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), QStringLiteral("CRACHÁ INVÁLIDO: 777"));
     EXPECT_TRUE(Controle<QAction>(w, "menuAssociar")->isVisible());
     EXPECT_FALSE(Controle<QAction>(w, "menuAssociar")->isEnabled());
     Controle<QListWidget>(w, "edResultado")->setCurrentRow(0);

@@ -409,11 +409,11 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
     const QString badges = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n"
                                                               "000777 160119 1200\r\n000778 160119 0800\r\n");
     const QStringList porCracha = Conclusao(import(params(badges, false)));
-    EXPECT_EQ(porCracha.mid(2, 3), (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"),
-                                                QStringLiteral("   3 de crachás sem funcionário cadastrado"),
-                                                QStringLiteral("   0 ignoradas por outros motivos")}));
-    EXPECT_TRUE(porCracha.contains(QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: 2 (associe o crachá ao "
-                                                  "funcionário e importe o arquivo novamente)")));
+    EXPECT_EQ(porCracha.mid(2, 3),
+              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"), QStringLiteral("   3 de crachá inválido"),
+                           QStringLiteral("   0 ignoradas por outros motivos")}));
+    EXPECT_TRUE(porCracha.contains(
+        QStringLiteral("CRACHÁ INVÁLIDO: 2 (associe o crachá ao funcionário e importe o arquivo novamente)")));
     expectInvariants();
 }
 
@@ -425,7 +425,7 @@ TEST_F(ImportStructure, BadgeFieldFromPositionZeroIsABadgeField)
                                 "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
                  QStringLiteral("0, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2"));
     const QString path = writeFile(QStringLiteral("b0.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n");
-    EXPECT_EQ(VerificarArquivo(params(path, false)).Mensagens, QStringList{QStringLiteral("CRACHA INVÁLIDO: 777")});
+    EXPECT_EQ(VerificarArquivo(params(path, false)).Mensagens, QStringList{QStringLiteral("CRACHÁ INVÁLIDO: 777")});
     QStringList log;
     const TResultadoImportacao r = import(params(path, false), &log);
     EXPECT_EQ(r.Validas, 1);

@@ -717,10 +717,12 @@ TEST_F(NewCompany, ANightsLateExitNamesTheNightAndItsBandAlsoOnAHoliday)
         EXPECT_EQ(box.contains(QStringLiteral("em dia sem expediente (20/11/2020 Feriado)")), c.dayOff)
             << box.toStdString();
         // the punch list's reason, and what forcing the punch says to do
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.fn_marcacao_motivo_fora(mrc_ind) FROM dbo.marcacoes "
-                                             "WHERE mrc_status = 3"))
-                      .toString(),
-                  c.why);
+        const PgResult motivo =
+            db().exec(QStringLiteral("SELECT w.r_motivo, w.r_tipo FROM dbo.marcacoes m, "
+                                     "dbo.fn_marcacao_motivo_fora(m.mrc_ind) w WHERE m.mrc_status = 3"));
+        ASSERT_EQ(motivo.rowCount(), 1);
+        EXPECT_EQ(motivo.value(0, 0).toString(), c.why);
+        EXPECT_EQ(motivo.value(0, 1).toString(), c.dayOff ? "sem_expediente" : "faixas");
         TfrmMarcacoes lista(s);
         lista.SetFiltro(3001, QStringLiteral("Ana Ferraz"), 3, t.date());
         lista.CarregarLista();

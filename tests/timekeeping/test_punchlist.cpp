@@ -130,7 +130,7 @@ TEST_F(PunchList, FiltersTitlesAndThePeriodsEdges)
                                             "14/01/2019 13:00|14/01/2019|501|Entrada||Ana Teste",
                                             "14/01/2019 17:00|14/01/2019|501|Saída||Ana Teste", "# Bruno Teste",
                                             "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
-                                            "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
+                                            "14/01/2019 12:00||999|Crachá Inválido|CRACHÁ INVÁLIDO: 999|Inválido"}));
     for (int s : {1, 2, 3, 4, 5, 6, 8, 9})
         EXPECT_FALSE(TextoStatusMarcacao(s).isEmpty()) << s;
     EXPECT_EQ(TextoStatusMarcacao(6), QStringLiteral("Pré-Assinalada no Intervalo de Descanso"));
@@ -301,6 +301,69 @@ TEST_F(PunchList, ForcedPunchesEndFiledOrOutsideWithTheirReason)
     Controle<QAction>(todas, "acForcarImportacao")->trigger();
     EXPECT_EQ(box.texts.size(), 1);
     EXPECT_EQ(estado(), QStringLiteral("16 04:30=1@16 16 12:00=2@16 19 08:00=3 19 12:05=3"));
+}
+
+// What "Forçar Importação" advises follows the kind the server gives each reason, whatever its
+// words: a day without schedule, named by its label or as having none, asks for a schedule of the
+// day; a punch outside the bands, or in a band that holds another punch, for the bands.
+TEST_F(PunchList, ForcingAdvisesByTheKindOfEachReason)
+{
+    const QString expediente = QStringLiteral("Definido o expediente do dia, force a importação novamente.");
+    const QString faixas = QStringLiteral("Fora das faixas: amplie as faixas do expediente do dia");
+    struct Caso {
+        const char* nome;
+        QDate dia;
+        QStringList horas;  // badge 501's punches of the day; the last is the one forced
+        const char* motivo;
+        const char* tipo;
+        bool pedeExpediente;  // else the bands
+    };
+    const QList<Caso> casos{
+        {"a day off",
+         QDate(2019, 1, 19),
+         {"08:00"},
+         "o dia 19/01/2019 é Folga, sem expediente",
+         "sem_expediente",
+         true},
+        {"a day before any schedule",
+         QDate(2019, 1, 3),
+         {"08:00"},
+         "o dia 03/01/2019 não tem expediente",
+         "sem_expediente",
+         true},
+        {"ahead of the day's bands", QDate(2019, 1, 16), {"04:30"}, "depois das faixas do expediente", "faixas", false},
+        {"a band already filled", QDate(2019, 1, 17), {"08:00", "08:30"}, "a faixa ", "faixa_ocupada", false},
+    };
+    // up to the 3rd Ana is on a rotation that starts in February: those days have no schedule
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1) VALUES "
+        "(1100, 1000, 'Revezamento', '2019-02-01', 1, 1001);"
+        "INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_datafinal, hre_escala) VALUES "
+        "(1001, '2019-01-01', '2019-01-03', 1100)"));
+    build(E1, Jan1, Jan31);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& h : c.horas)
+            importBadge(501, c.dia, h);
+        const QDateTime forcada(c.dia, QTime::fromString(c.horas.last(), QStringLiteral("hh:mm")));
+        const PgResult w = db().exec(QStringLiteral("SELECT w.r_tipo, w.r_motivo FROM dbo.marcacoes m, "
+                                                    "dbo.fn_marcacao_motivo_fora(m.mrc_ind) w "
+                                                    "WHERE m.mrc_func = 1001 AND m.mrc_datahora = $1"),
+                                     {forcada});
+        ASSERT_EQ(w.rowCount(), 1);
+        EXPECT_EQ(w.value(0, 0).toString().toStdString(), c.tipo);
+        EXPECT_TRUE(w.value(0, 1).toString().startsWith(QString::fromUtf8(c.motivo)))
+            << w.value(0, 1).toString().toStdString();
+        auto l = lista(E1, 100, c.dia);
+        selectWhere(
+            *l, [&](const QString& m) { return m.trimmed() == forcada.toString(QStringLiteral("dd/MM/yyyy hh:mm")); });
+        ASSERT_EQ(l->Grid()->Selection().size(), 1);
+        testui::Messages box(QMessageBox::Ok);
+        Controle<QAction>(l, "acForcarImportacao")->trigger();
+        ASSERT_EQ(box.texts.size(), 1);
+        EXPECT_EQ(box.texts[0].contains(expediente), c.pedeExpediente) << box.texts[0].toStdString();
+        EXPECT_EQ(box.texts[0].contains(faixas), !c.pedeExpediente) << box.texts[0].toStdString();
+    }
 }
 
 // The reason under the mouse shows whole as the cell's tip, a clerk's note as it was typed even
