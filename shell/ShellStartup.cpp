@@ -54,14 +54,14 @@ int RunTavrino(TWApplication& app)
     TStartupSteps steps;
     // Accepting starts the updater, which installs the files and starts the program again.
     steps.verificarAtualizacoes = [&] {
-        return VerifyUpgrade(main->WRegistry1, QStringLiteral("arquivos.txt"), QStringLiteral("Horvane4"),
+        return VerifyUpgrade(main->Registro(), QStringLiteral("arquivos.txt"), QStringLiteral("Horvane4"),
                              QStringLiteral("relayqk594vn"), QStringLiteral("tavrino4"));
     };
     steps.createDataModule = [&]() {
-        dm = std::make_unique<TDM>(main->WRegistry1);
+        dm = std::make_unique<TDM>(main->Registro());
         DM() = dm.get();
-        main->WLogin1.Connection = &dm->Conn;
-        wizard = std::make_unique<TfrmAssistenteConfig>(*dm, main->WRegistry1);
+        main->Login().Connection = &dm->Conn;
+        wizard = std::make_unique<TfrmAssistenteConfig>(*dm, main->Registro());
         wizard->OnExecutarScript = [&] {
             const PgConnectionParams& p = dm->Conn.params();
             AbrirSuportePrimeiroAcesso(dm->Conn, p.host, PastaLogs(), wizard.get());
@@ -70,15 +70,15 @@ int RunTavrino(TWApplication& app)
     };
     steps.showWizard = [&]() { return wizard->exec() == QDialog::Accepted; };
     steps.executeLogin = [&]() {
-        return ExecuteLogin(*dm, main->WRegistry1, main->WLogin1.SupportLogin, wizard.get(),
-                            QStringLiteral("HoraEscala"), main->WLogin1);
+        return ExecuteLogin(*dm, main->Registro(), main->Login().SupportLogin, wizard.get(),
+                            QStringLiteral("HoraEscala"), main->Login());
     };
     steps.runMainWindow = [&]() {
         wizard.reset();
         main->show();
         return app.exec();
     };
-    const int code = RunStartupSequence(main->WRegistry1, steps);
+    const int code = RunStartupSequence(main->Registro(), steps);
     main.reset();
     DM() = nullptr;
     return code;
