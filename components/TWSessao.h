@@ -1,8 +1,9 @@
 #pragma once
 // What a window or a routine reads of the running program: the connection, the login and its
 // rights, the settings store, the active group and open period, the current employee and
-// department, and the launchers by name. The shell implements it over its data module and
-// working context; tests hand in a double of their own, so windows are built without the shell.
+// department, and the launchers by name. The shell implements it over its data module, working
+// context and the owner of what the user is looking at in the main window; tests hand in a double of
+// their own, so windows are built without the shell.
 // Everything is read when asked: a window holding the session sees a period opened later.
 
 #include "TWNotificador.h"

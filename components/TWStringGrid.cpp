@@ -530,14 +530,6 @@ int TWStringGrid::RowKey(int row, int col) const
     return ok ? key : -1;
 }
 
-int TWStringGrid::keyAt(int col, int row, bool* ok) const
-{
-    if (ColsData.contains(col))
-        return RowData(row, col).toInt(ok);
-    // cells written by hand, with no value kept beside them
-    return Cells(col, row).trimmed().toInt(ok);
-}
-
 void TWStringGrid::MarkGroupRowsFromContent()
 {
     for (int r = m_fixedRows; r < RowCount(); ++r) {
@@ -659,9 +651,7 @@ int TWStringGrid::SelectedKey(int col, int n) const
 {
     if (n < 0 || n >= m_selection.size())
         return -1;
-    bool ok = false;
-    const int v = keyAt(col, m_selection[n], &ok);
-    return ok ? v : -1;
+    return RowKey(m_selection[n], col);
 }
 
 QString TWStringGrid::SelectedCell(int col, int n) const
@@ -729,14 +719,11 @@ void TWStringGrid::ClearSelection()
 
 void TWStringGrid::SelectRowByKey(int col, int key)
 {
-    for (int r = m_fixedRows; r < RowCount(); ++r) {
-        bool ok = false;
-        const int v = keyAt(col, r, &ok);
-        if (ok && v == key) {
+    for (int r = m_fixedRows; r < RowCount(); ++r)
+        if (RowData(r, col).isValid() && RowKey(r, col) == key) {
             SelectRow(r);
             break;
         }
-    }
     viewport()->update();
 }
 

@@ -106,8 +106,8 @@ public:
     QVector<TWColumnKind> ColsKind;
     // The columns whose values the fill from SQL keeps as data of each row (RowData): the keys the
     // commands act on, and what else they must not read back from the text. SelectedKey and
-    // SelectRowByKey read these columns' kept keys; any other column (a grid whose cells are
-    // written by hand) still by its text.
+    // SelectRowByKey read these columns' kept keys only; a grid whose cells are written by hand keeps
+    // its keys with setRowData.
     QList<int> ColsData;
     QString DefaultColsDisplayed;
     // First character of the column's display code ('L' when none) and its pixel offset.
@@ -169,6 +169,7 @@ public:
     // --- selection --------------------------------------------------------------------------------
     const QVector<int>& Selection() const { return m_selection; }
     int SelectedCount() const { return m_selection.size(); }
+    // The kept key (RowKey) of the n-th selected row; -1 when it has none.
     int SelectedKey(int col, int n = 0) const;
     QString SelectedCell(int col, int n = 0) const;
     bool IsRowSelected(int row) const { return m_selection.contains(row); }
@@ -178,6 +179,7 @@ public:
     void RemoveRowFromSelection(int row);
     void SelectAll();
     void ClearSelection();
+    // Selects the first row whose kept key (RowKey) is the key.
     void SelectRowByKey(int col, int key);
     void FindText(int col, const QString& text, bool partial);
     void ScrollToRow(int row = -1);
@@ -227,8 +229,6 @@ private:
     void keySelect(int key, bool shift);
     QString readSetting(const QString& name, const QString& def) const;
     void writeSetting(const QString& name, const QString& value);
-    // The key a column holds in a row: its kept value for a column of ColsData, else its text.
-    int keyAt(int col, int row, bool* ok) const;
 
     TWStringGridModel* m_model;
     QVector<QStringList> m_cells;  // rows of ColCount texts

@@ -121,11 +121,16 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
             ui.edPis->setText(PisNormalizado(*conn, ui.edPis->text().trimmed()));
     };
 
+    // The keys of each row (the assignment and its rotation, the badge, the terminal link) are kept
+    // beside its cells as the fill read them; the commands act on those.
     ui.sgEscalas->ColIndice = 4;
+    ui.sgEscalas->ColsData = {4, 5};
     ui.sgEscalas->ColGroup = 0;
     ui.sgEscalas->ColGroupDisplay = 1;
     ui.sgCrachas->ColIndice = 3;
+    ui.sgCrachas->ColsData = {3};
     ui.sgTerminais->ColIndice = 1;
+    ui.sgTerminais->ColsData = {1};
 
     // Departments indented by level (the combo's work text).
     ui.edEmpresa->setOnDrawItem([this](QPainter* p, const QRect& rect, int index, bool selected) {

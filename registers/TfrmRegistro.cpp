@@ -75,7 +75,8 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista
         ftRegistro->SetFieldValue(QStringLiteral("REG_FUNC"), QString::number(m_funcionario));
     };
 
-    // The history grids: key in the last column; double-click opens, a pop-up lists the commands.
+    // The history grids: key in the last column, kept beside the cells as the fill read it;
+    // double-click opens, a pop-up lists the commands.
     struct Historico {
         TWStringGrid* grid;
         int chave;
@@ -93,6 +94,7 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista
     };
     for (const Historico& h : historicos) {
         h.grid->ColIndice = h.chave;
+        h.grid->ColsData = {h.chave};
         auto abrir = [this, h](bool novo) {
             if (m_funcionario <= 0)
                 return;

@@ -44,17 +44,12 @@ TListaDiasApontamento diasDasLinhas(const QList<TLinhaGrade>& linhas, const QDat
     return out;
 }
 
-TItemFuncionario itemDe(const TFuncionario& f)
-{
-    return {f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome};
-}
-
 // The employees selected in the list, or the employee shown when none is.
 TListaFuncionarios daLista(const TSelecao& s)
 {
     TListaFuncionarios out = s.Lista;
     if (out.isEmpty() && s.Atual.Id > 0)
-        out << itemDe(s.Atual);
+        out << s.Atual;
     return out;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ItemFuncionario.h"
 #include "Lancadores.h"
 #include "PrincipalComum.h"
+#include "SelecaoAtual.h"
 #include "StatusPonto.h"
 #include "TDM.h"
 #include "TGradeFuncionarios.h"
@@ -62,7 +63,7 @@ void abrirComFuncionarios(const char* name, const TListaFuncionarios& funcionari
 // of the tree with its name, that department as the key of its dialog, or as the place of a new employee.
 QVariantMap doFuncionario(QVariantMap args = {})
 {
-    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    const TItemFuncionario& f = SelecaoAtual().Funcionario();
     args.insert(QStringLiteral("funcionario"), f.Id);
     args.insert(QStringLiteral("nome"), f.Nome);
     return args;
@@ -70,13 +71,13 @@ QVariantMap doFuncionario(QVariantMap args = {})
 
 QVariantMap doDepartamento()
 {
-    const TDepartamento& d = WorkingContext().DepartamentoAtual;
+    const TDepartamento& d = SelecaoAtual().Departamento();
     return {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}};
 }
 
-QVariantMap chaveDoDepartamento() { return {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}}; }
+QVariantMap chaveDoDepartamento() { return {{QStringLiteral("chave"), SelecaoAtual().Departamento().Id}}; }
 
-QVariantMap noDepartamento() { return {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}; }
+QVariantMap noDepartamento() { return {{QStringLiteral("departamento"), SelecaoAtual().Departamento().Id}}; }
 
 // The punch grid's context menu by command name: "-" a separator, ">" a submenu (its object name, "|",
 // its caption) that runs to "<".
@@ -148,14 +149,14 @@ void TfrmPrincipal::HabilitarEnderecos()
 {
     for (const TEnderecoComando& e : EnderecosComandos())
         if (QAction* a = acao(QString::fromLatin1(e.acao)))
-            HabilitarComando(a, !EnderecoConfigurado(WRegistry1, e).isEmpty(),
+            HabilitarComando(a, !EnderecoConfigurado(m_registro, e).isEmpty(),
                              QStringLiteral("Endereço não configurado: defina %1 nas configurações (%2)")
-                                 .arg(textoConfiguracao(e), WRegistry1.FileName()));
+                                 .arg(textoConfiguracao(e), m_registro.FileName()));
 }
 
 void TfrmPrincipal::AbrirEndereco(const TEnderecoComando& e)
 {
-    const QString endereco = EnderecoConfigurado(WRegistry1, e);
+    const QString endereco = EnderecoConfigurado(m_registro, e);
     if (endereco.isEmpty()) {
         HabilitarEnderecos();
         ShowError(QStringLiteral("Endereço não configurado: defina %1 nas configurações").arg(textoConfiguracao(e)));
@@ -187,7 +188,7 @@ QAction* TfrmPrincipal::comando(QMenu* menu, const QString& name, const QString&
     DefinirComando(a, bool(run), QString::fromLatin1(direito), QString::fromLatin1(lancador));
     m_execucoes.insert(name, std::move(run));
     adicionar(menu, a);
-    Acoes.insert(name, a);
+    m_acoes.insert(name, a);
     return a;
 }
 
@@ -217,13 +218,13 @@ void TfrmPrincipal::Executar(const QString& name)
     const std::function<void()> run = m_execucoes.value(name);
     if (!run)
         throw WError(QStringLiteral("Comando não disponível: %1").arg(name));
-    VerificarDireitosComando(WLogin1, acao(name));
+    VerificarDireitosComando(m_login, acao(name));
     run();
 }
 
 QAction* TfrmPrincipal::acaoPorTexto(const QString& caption) const
 {
-    for (QAction* a : Acoes)
+    for (QAction* a : std::as_const(m_acoes))
         if (a->text() == caption)
             return a;
     return nullptr;
@@ -235,7 +236,7 @@ void TfrmPrincipal::criarComandos()
     bar->setObjectName(QStringLiteral("dxBarManager1"));
     // the punch grid's commands are its handler's; the window places them by name
     for (QAction* a : m_grade->Acoes())
-        Acoes.insert(a->objectName(), a);
+        m_acoes.insert(a->objectName(), a);
     criarMenuTabelas(bar);
     criarMenuEmpresa(bar);
     criarMenuFuncionario(bar);
@@ -282,8 +283,7 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     janela(m, "acNovoDepto", S("Novo Departamento"), "AbrirPropEmpresaNovo", chaveDoDepartamento);
     janela(m, "acPropDepto", S("Propriedades"), "AbrirPropEmpresa", chaveDoDepartamento);
     comando(
-        m, "acExcluirDepto", S("Excluir"),
-        [] { ExcluirDepartamento(SessaoAtual(), WorkingContext().DepartamentoAtual); },
+        m, "acExcluirDepto", S("Excluir"), [] { ExcluirDepartamento(SessaoAtual(), SelecaoAtual().Departamento()); },
         Direito::AdministrarDepartamentos);
     m->addSeparator();
     janela(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."), "AbrirFuncionariosDemitidos",
@@ -323,7 +323,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     adicionar(m, acao(QStringLiteral("acDesconsiderarExtras")));
     adicionar(m, acao(QStringLiteral("acDesconsiderarQualquerExtra")));
     janela(m, "acRegistro", S("Registro Eletrônico"), "AbrirRegistro", [] {
-        return QVariantMap{{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}};
+        return QVariantMap{{QStringLiteral("funcionario"), SelecaoAtual().Funcionario().Id}};
     });
     comando(
         m, "acCalendarioHorarios", S("Calendário de Horários"),
@@ -355,7 +355,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
 {
     auto processar = [this](bool departamento) {
         ConexaoAtual();  // refuses when there is no connection
-        ProcessarApontamento(SessaoAtual(), {}, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
+        ProcessarApontamento(SessaoAtual(), {}, departamento ? SelecaoAtual().Departamento().Id : 0);
         CarregarFuncionarios();
     };
 
@@ -408,21 +408,21 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
         WorkingContext().DestacarExtras = acao("acDestacarExtras")->isChecked();
-        OpDestacarExtras.Gravar(WRegistry1, WorkingContext().DestacarExtras);
+        OpDestacarExtras.Gravar(m_registro, WorkingContext().DestacarExtras);
         sgAponta->DestacarExtras = WorkingContext().DestacarExtras;
         sgAponta->viewport()->update();
     });
     a->setCheckable(true);
     a = comando(sub, "acDestacarAtrasos", S("Destacar Atrasos em Vermelho"), [this] {
         WorkingContext().DestacarAtrasos = acao("acDestacarAtrasos")->isChecked();
-        OpDestacarAtrasos.Gravar(WRegistry1, WorkingContext().DestacarAtrasos);
+        OpDestacarAtrasos.Gravar(m_registro, WorkingContext().DestacarAtrasos);
         sgAponta->DestacarAtrasos = WorkingContext().DestacarAtrasos;
         sgAponta->viewport()->update();
     });
     a->setCheckable(true);
     a = comando(sub, "acExibirPreAssinaladas", S("Marcações Pré-Assinaladas"), [this] {
-        ExibirPreAssinaladas = acao("acExibirPreAssinaladas")->isChecked();
-        OpExibirPreAssinaladas.Gravar(WRegistry1, ExibirPreAssinaladas);
+        m_opcoes.ExibirPreAssinaladas = acao("acExibirPreAssinaladas")->isChecked();
+        OpExibirPreAssinaladas.Gravar(m_registro, m_opcoes.ExibirPreAssinaladas);
         AtualizarApontamento();
     });
     a->setCheckable(true);
@@ -464,7 +464,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
         ->setVisible(false);
     m->addSeparator();
     janela(m, "acUsuarios", S("Usuários"), "AbrirUsuarios");
-    comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
+    comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { m_login.ChangePassword(); });
     janela(m, "acBackup", S("Backup"), "AbrirBackup");
     janela(m, "acConfigEmail", S("Configurações de E-mail"), "AbrirConfigEmail");
     janela(m, "acDadosSistema", S("Dados do Sistema"), "AbrirAtualizar");
@@ -474,7 +474,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
         comando(m, QString::fromLatin1(e.acao), e.legenda, [this, e] { AbrirEndereco(e); });
     connect(m, &QMenu::aboutToShow, this, [this] { HabilitarEnderecos(); });
     comando(m, "acReativarAvisos", S("Reativar Avisos Ocultos"), [this] {
-        OpNaoExibirAviso.Gravar(WRegistry1, QStringLiteral("0"));
+        OpNaoExibirAviso.Gravar(m_registro, QStringLiteral("0"));
         ShowMessageFocus(QStringLiteral("Os avisos estarão habilitados na próxima inicialização do sistema"));
     });
 }
@@ -606,7 +606,7 @@ void TfrmPrincipal::criarMenusContexto()
         })->setCheckable(true);
     exibir->addSeparator();
     comando(exibir, "acPendentesVermelho", S("Funcionários Pendentes em Vermelho"), [this] {
-        setPendentesVermelho(!PendentesVermelho);
+        setPendentesVermelho(!m_opcoes.PendentesVermelho);
     })->setCheckable(true);
     QMenu* classif = pmFuncionarios->addMenu(S("Classificação"));
     comando(classif, "FuncClassificacao0", S("Nome"), [this] { setClassificacao(0); })->setCheckable(true);
@@ -642,7 +642,7 @@ void TfrmPrincipal::criarMenuAponta()
         } else if (nome.startsWith(QLatin1Char('>'))) {
             m = pmAponta->addMenu(nome.section(QLatin1Char('|'), 1));
             m->setObjectName(nome.mid(1).section(QLatin1Char('|'), 0, 0));
-            Acoes.insert(m->objectName(), m->menuAction());
+            m_acoes.insert(m->objectName(), m->menuAction());
         } else if (nome == QLatin1String("<")) {
             m = pmAponta;
         } else {

@@ -4,6 +4,7 @@
 // limit. The tree, the combo and the name and code look-ups live in registers/.
 #include "Empresas.h"
 #include "ArvoreDepartamentos.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QString>

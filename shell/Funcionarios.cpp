@@ -150,7 +150,7 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
     conn.exec(sql, params);
 }
 
-void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& f)
+void ComboRecentesFuncionario(TWComboBox* combo, const TItemFuncionario& f)
 {
     const QString key = QString::number(f.Id);
     const int at = int(combo->itemsValues().indexOf(key));
@@ -158,10 +158,16 @@ void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& f)
         combo->DeleteItem(at);
     while (combo->items().size() >= 10)
         combo->DeleteItem(int(combo->items().size()) - 1);
-    combo->AddItem(f.Nome, key, 0, false,
-                   QString::number(f.DepartamentoId) + QLatin1Char(';') + f.DepartamentoCodigo + QLatin1Char(';') +
-                       f.DepartamentoNome);
+    combo->AddItem(f.Nome, key, 0, false, QString::number(f.DepartamentoId));
     combo->setValue(key);
+}
+
+QStringList DepartamentosRecentes(const QStringList& stored)
+{
+    QStringList keys;
+    for (const QString& w : stored)
+        keys << w.section(QLatin1Char(';'), 0, 0).trimmed();
+    return keys;
 }
 
 void ComboRecentesTexto(TWComboBox* combo)

@@ -40,9 +40,13 @@ void InserirFuncionariosTabela(PgConnection& conn, const TListaFuncionarios& lis
 void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int departamentoUsuario, bool criar,
                                      bool somenteAtivos);
 
-// Recent lists (at most 10, newest first).
-void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario);
+// Recent lists (at most 10, newest first). The recent employees: each item his name, his key as its
+// value and his department's key as its work text.
+void ComboRecentesFuncionario(TWComboBox* combo, const TItemFuncionario& funcionario);
 void ComboRecentesTexto(TWComboBox* combo);
+// The recent employees' work texts as stored: older lists kept the department as "key;code;name",
+// which becomes its key alone.
+QStringList DepartamentosRecentes(const QStringList& stored);
 
 // Marks the employees for deletion, after the question "Excluir o funcionário <name>?" (or "os n
 // funcionários selecionados"); true when done, false for none or No.

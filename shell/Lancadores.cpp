@@ -10,6 +10,7 @@
 #include "LancadoresHorarios.h"
 #include "LancadoresRelatorios.h"
 #include "PgConnection.h"
+#include "SelecaoAtual.h"
 #include "TDM.h"
 #include "TWLancadores.h"
 #include "TWLogin.h"
@@ -39,8 +40,8 @@ PgConnection& ConexaoAtual()
 
 namespace {
 // The running program as windows see it: the data module's connection, the login component and the
-// settings store it owns (the main window takes them from here), the working context; read at each
-// call, so a window sees the group and period of now.
+// settings store it owns (the main window takes them from here), the working context and what the
+// user is looking at (SelecaoAtual()); read at each call, so a window sees the group and period of now.
 class TSessaoPrograma final : public TWSessao {
 public:
     PgConnection* Conexao() const override { return DM() ? &DM()->Conn : nullptr; }
@@ -63,8 +64,9 @@ public:
         WorkingContext().DataAp1 = inicio;
         WorkingContext().DataAp2 = fim;
     }
-    int FuncionarioAtual() const override { return WorkingContext().FuncionarioAtual.Id; }
-    int DepartamentoAtual() const override { return WorkingContext().DepartamentoAtual.Id; }
+    // what the user is looking at in the main window
+    int FuncionarioAtual() const override { return SelecaoAtual().Funcionario().Id; }
+    int DepartamentoAtual() const override { return SelecaoAtual().Departamento().Id; }
     TWAberto Abrir(const QString& launcher, const QVariantMap& args) override
     {
         return Lancadores().Abrir(*this, launcher, args);

@@ -23,7 +23,8 @@ QString DireitoLancador(const QString& launcher);
 TWLogin& LoginAtual();
 PgConnection& ConexaoAtual();
 TWRegistry& RegistroAtual();
-// The session handed to windows and routines: reads the above and the working context at each call.
+// The session handed to windows and routines: reads the above, the working context and what the user
+// is looking at (SelecaoAtual()) at each call.
 TWSessao& SessaoAtual();
 // The shell's own launchers; every library's launchers joined to the program's registry (once).
 void RegistrarLancadoresPrograma(TWLancadores& lancadores);

@@ -1,12 +1,12 @@
 #pragma once
-// What the user chose in the main window, as one value the commands read: the employees selected in
-// the employee list, the rows of the punch grid (each with its employee, day and row kind as the
-// server gave them) and which of them are selected, the employee shown and the day of date mode.
-// The window answers it from the punch grid and the employee list's rows; nothing in it is read back
-// from the texts drawn except what a row shows (its punches, its note, its schedule code).
+// What the user chose in the main window, as one value the commands read when they run: the
+// employees selected in the employee list, the rows of the punch grid (each with its employee, day and
+// row kind as the server gave them) and which of them are selected, and, as SelecaoAtual() holds
+// them, the current employee and the day of date mode. The window takes it from those three; nothing
+// in it is read back from the texts drawn except what a row shows (its punches, its note, its
+// schedule code).
 #include "ItemFuncionario.h"
 #include "TPunchGrid.h"
-#include "WorkingContext.h"
 
 #include <QDate>
 #include <QList>
@@ -26,7 +26,7 @@ struct TLinhaGrade {
 struct TSelecao {
     bool ModoData = false;  // the grid shows a department on Dia; otherwise Atual over the period
     QDate Dia;
-    TFuncionario Atual;        // the employee shown (date mode: of the first selected row)
+    TItemFuncionario Atual;    // the current employee (date mode: of the first selected row)
     TListaFuncionarios Lista;  // the employees selected in the employee list, in selection order
     QList<TLinhaGrade> Grade;  // every row of the punch grid, in its order
     QList<int> Selecionadas;   // the selected rows, positions in Grade, in selection order

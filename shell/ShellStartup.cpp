@@ -53,12 +53,12 @@ int RunTavrino(TWApplication& app)
 
     TStartupSteps steps;
     // Accepting starts the updater, which installs the files and starts the program again.
-    steps.verificarAtualizacoes = [&] { return VerificarAtualizacoesPrograma(main->WRegistry1, false); };
+    steps.verificarAtualizacoes = [&] { return VerificarAtualizacoesPrograma(main->Registro(), false); };
     steps.createDataModule = [&]() {
-        dm = std::make_unique<TDM>(main->WRegistry1);
+        dm = std::make_unique<TDM>(main->Registro());
         DM() = dm.get();
-        main->WLogin1.Connection = &dm->Conn;
-        wizard = std::make_unique<TfrmAssistenteConfig>(*dm, main->WRegistry1);
+        main->Login().Connection = &dm->Conn;
+        wizard = std::make_unique<TfrmAssistenteConfig>(*dm, main->Registro());
         wizard->OnExecutarScript = [&] {
             const PgConnectionParams& p = dm->Conn.params();
             AbrirSuportePrimeiroAcesso(dm->Conn, p.host, PastaLogs(), wizard.get());
@@ -67,15 +67,15 @@ int RunTavrino(TWApplication& app)
     };
     steps.showWizard = [&]() { return wizard->exec() == QDialog::Accepted; };
     steps.executeLogin = [&]() {
-        return ExecuteLogin(*dm, main->WRegistry1, main->WLogin1.SupportLogin, wizard.get(),
-                            QStringLiteral("HoraEscala"), main->WLogin1);
+        return ExecuteLogin(*dm, main->Registro(), main->Login().SupportLogin, wizard.get(),
+                            QStringLiteral("HoraEscala"), main->Login());
     };
     steps.runMainWindow = [&]() {
         wizard.reset();
         main->show();
         return app.exec();
     };
-    const int code = RunStartupSequence(main->WRegistry1, steps);
+    const int code = RunStartupSequence(main->Registro(), steps);
     main.reset();
     DM() = nullptr;
     return code;

@@ -2,6 +2,7 @@
 
 #include "Departamentos.h"
 #include "PgConnection.h"
+#include "SelecaoAtual.h"
 #include "SqlHelpers.h"
 #include "TWLogin.h"
 #include "WErrors.h"
@@ -16,9 +17,10 @@ QString insideLiteral(QString value) { return value.replace(QLatin1Char('\''), Q
 QString ReplaceSqlVariables(PgConnection& conn, const TWLogin& login, const QString& sql)
 {
     const TWorkingContext& ctx = WorkingContext();
+    const TSelecaoAtual& atual = SelecaoAtual();
     if (sql.contains(QLatin1String("%USUARIO%")) && login.UserId == 0)
         throw WError(QStringLiteral("É necessário logar com um usuário válido."));
-    if (sql.contains(QLatin1String("%DATASELECIONADA%")) && !ctx.DataSelecionada.isValid())
+    if (sql.contains(QLatin1String("%DATASELECIONADA%")) && !atual.ModoData())
         throw WError(QStringLiteral("Selecione uma data na janela principal"));
     QString s = sql;
     auto put = [&s](const char* name, const std::function<QString()>& value) {
@@ -26,15 +28,15 @@ QString ReplaceSqlVariables(PgConnection& conn, const TWLogin& login, const QStr
         if (s.contains(key))
             s.replace(key, value());
     };
-    put("%FUNCIONARIO%", [&] { return QString::number(ctx.FuncionarioAtual.Id); });
+    put("%FUNCIONARIO%", [&] { return QString::number(atual.Funcionario().Id); });
     put("%DATAINICIAL%", [&] { return QuotedDate(ctx.DataAp1); });
     put("%DATAFINAL%", [&] { return QuotedDate(ctx.DataAp2); });
     put("%GRUPO%", [&] { return QString::number(ctx.GrupoAtivo.Id); });
-    put("%DEPSELECIONADO%", [&] { return insideLiteral(CodigoDepartamento(conn, ctx.DepartamentoAtual.Id)); });
-    put("%DEPSELECIONADOIND%", [&] { return QString::number(ctx.DepartamentoAtual.Id); });
-    put("%DEPSELECIONADONOME%", [&] { return insideLiteral(NomeDepartamento(conn, ctx.DepartamentoAtual.Id)); });
+    put("%DEPSELECIONADO%", [&] { return insideLiteral(CodigoDepartamento(conn, atual.Departamento().Id)); });
+    put("%DEPSELECIONADOIND%", [&] { return QString::number(atual.Departamento().Id); });
+    put("%DEPSELECIONADONOME%", [&] { return insideLiteral(NomeDepartamento(conn, atual.Departamento().Id)); });
     put("%USUARIO%", [&] { return QString::number(login.UserId); });
-    put("%DATASELECIONADA%", [&] { return QuotedDate(ctx.DataSelecionada); });
+    put("%DATASELECIONADA%", [&] { return QuotedDate(atual.Dia()); });
     put("%DEPUSUARIONOME%", [&] {
         return login.DepartmentId == 0 ? QString() : insideLiteral(NomeDepartamento(conn, login.DepartmentId));
     });

@@ -3,9 +3,9 @@
 
 #include "DatabaseAdmin.h"
 #include "PgConnection.h"
+#include "TLinkLabel.h"
 #include "TWButtonsDialog.h"
 #include "TWRegistry.h"
-#include "TfrmLogin.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
 #include "WFiles.h"

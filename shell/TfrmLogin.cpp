@@ -4,6 +4,7 @@
 #include "ConnectionSettings.h"
 #include "CryptText.h"
 #include "TDM.h"
+#include "TLinkLabel.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TfrmAssistenteConfig.h"

@@ -2,7 +2,6 @@
 // The login window: connects half a second after it is shown, offers the connection settings when
 // that fails, makes sure a user exists and checks the typed login.
 #include "SqlScripts.h"
-#include "TLinkLabel.h"
 #include "TUiForm.h"
 
 #include <QDialog>

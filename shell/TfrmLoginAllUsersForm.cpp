@@ -62,12 +62,15 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
                     QStringLiteral("110"), QStringLiteral("0"),   QStringLiteral("0")};
     g->ColsAlignment = {QStringLiteral("B"), QStringLiteral("L"), QStringLiteral("L"),
                         QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("L")};
-    g->ColIndice = colIndice;
+    // each row's user key and his unrestricted mark are kept beside its cells: only a user's row is
+    // selected and acted on
+    g->ColsData = {colAdm, colIndice};
+    g->OnValidateSelection = [g](int row) { return g->RowKey(row, colIndice) > 0; };
     g->Loaded();
     g->OnDrawCellInitialize = [g](QPainter* p, int col, int row, QRect& rect) {
-        if (col != colLogin || row < g->FixedRows() || g->Cells(colIndice, row).isEmpty())
+        if (col != colLogin || g->RowKey(row, colIndice) <= 0)
             return;
-        desenharUsuario(p, rect, g->Cells(colAdm, row) == QLatin1String("1"));
+        desenharUsuario(p, rect, g->RowData(row, colAdm).toBool());
         rect.setLeft(rect.left() + 19);
     };
     connect(g, &TWStringGrid::OnAfterSelectRow, this,
@@ -95,7 +98,8 @@ void TfrmLoginAllUsersForm::Carregar()
         g->setCells(colEmail, row, u.email);
         g->setCells(colUltimoAcesso, row, u.ultimoAcesso);
         g->setCells(colAdm, row, u.irrestrito ? QStringLiteral("1") : QString());
-        g->setCells(colIndice, row, QString::number(u.id));
+        g->setRowData(row, colAdm, u.irrestrito);
+        g->setRowData(row, colIndice, u.id);
         ++row;
     }
     g->EndUpdate();

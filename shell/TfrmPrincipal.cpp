@@ -14,6 +14,7 @@
 #include "Funcionarios.h"
 #include "Lancadores.h"
 #include "ResultadosHtml.h"
+#include "SelecaoAtual.h"
 #include "SqlVariables.h"
 #include "TDM.h"
 #include "TGradeFuncionarios.h"
@@ -118,9 +119,9 @@ QVariantMap argsFuncionarios(const TListaFuncionarios& funcionarios)
 }
 }  // namespace principal
 
-TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent), WRegistry1(RegistroAtual()), WLogin1(LoginAtual())
+TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent), m_registro(RegistroAtual()), m_login(LoginAtual())
 {
-    WLogin1 = TWLogin();  // a new main window starts with nobody logged in
+    m_login = TWLogin();  // a new main window starts with nobody logged in
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(ApplicationTitle());
     criarLayout();
@@ -132,27 +133,28 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent), WRegistry1(
     if (const QScreen* tela = screen())
         barras = std::min(barras, tela->availableGeometry().width());
     resize(std::max(width(), barras), height());
-    WLogin1.WRegistry = &WRegistry1;
-    WLogin1.UseDepartamento = true;
-    WLogin1.LoadSupportSettings();
-    WLogin1.OnAccessRefused = [](const QString& text) { ShowError(text, false); };
-    WLogin1.OnInformation = [](const QString& text) { ShowMessageFocus(text); };
-    WLogin1.OnAfterLogin = [this] { WLogin1AfterLogin(); };
-    WLogin1.OnAskNewPassword = &AskNewPassword;
-    WLogin1.SupportLogDirectory = PastaLogs();
+    m_login.WRegistry = &m_registro;
+    m_login.UseDepartamento = true;
+    m_login.LoadSupportSettings();
+    m_login.OnAccessRefused = [](const QString& text) { ShowError(text, false); };
+    m_login.OnInformation = [](const QString& text) { ShowMessageFocus(text); };
+    m_login.OnAfterLogin = [this] { WLogin1AfterLogin(); };
+    m_login.OnAskNewPassword = &AskNewPassword;
+    m_login.SupportLogDirectory = PastaLogs();
     WLogin1Initialize();
     FormCreate();
+    seguirSelecao();
     connect(
         &SessaoAtual().Notificador(), &TWNotificador::alterado, this,
         [this](const QString& tabela, const QVariant& chave) { GuardedCall([&] { TabelaAlterada(tabela, chave); }); });
     // Size and place are kept between starts ("Forms\frmPrincipal").
-    (new TWFormState(this))->setWRegistry(&WRegistry1);
+    (new TWFormState(this))->setWRegistry(&m_registro);
 }
 
 TfrmPrincipal::~TfrmPrincipal()
 {
     FormDestroy();
-    WLogin1 = TWLogin();  // its handlers were this window's
+    m_login = TWLogin();  // its handlers were this window's
     if (MainForm() == this) {
         SetMainForm(nullptr);
         SetMainRegistry(nullptr);
@@ -172,8 +174,36 @@ void TfrmPrincipal::criarLayout()
     auto* root = new QVBoxLayout(central);
     root->setContentsMargins(4, 2, 4, 4);
     root->setSpacing(3);
+    root->addWidget(criarLinhaEstado(central));
 
-    auto* status = new QWidget(central);
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    root->addWidget(Splitter1, 1);
+    pnFuncionarios = criarPainelFuncionarios(Splitter1);
+    auto* right = new QWidget(Splitter1);
+    right->setObjectName(QStringLiteral("pnDireita"));
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    rl->addWidget(criarCabecalhoFuncionario(right));
+    rl->addWidget(criarCabecalhoData(right));
+    rl->addWidget(criarPaginas(right), 1);
+    lbTitulo->hide();
+    lbData->hide();
+    pcPrincipal->setCurrentIndex(1);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        m_opcoes.LarguraPainel = pnFuncionarios->width();
+        OpLarguraPainel.Gravar(m_registro, m_opcoes.LarguraPainel);
+    });
+    criarTemporizadorAviso();
+}
+
+QWidget* TfrmPrincipal::criarLinhaEstado(QWidget* parent)
+{
+    auto* status = new QWidget(parent);
     status->setObjectName(QStringLiteral("pnStatus"));
     auto* sl = new QHBoxLayout(status);
     sl->setContentsMargins(2, 0, 2, 0);
@@ -193,24 +223,23 @@ void TfrmPrincipal::criarLayout()
     sl->addWidget(label(status, "lbTitDatabase", QStringLiteral("Banco de Dados :")));
     sl->addWidget(lbDatabase);
     sl->addStretch(1);
-    root->addWidget(status);
+    return status;
+}
 
-    Splitter1 = new QSplitter(Qt::Horizontal, central);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    root->addWidget(Splitter1, 1);
-
-    pnFuncionarios = new QWidget(Splitter1);
-    pnFuncionarios->setObjectName(QStringLiteral("pnFuncionarios"));
-    auto* ll = new QVBoxLayout(pnFuncionarios);
+QWidget* TfrmPrincipal::criarPainelFuncionarios(QWidget* parent)
+{
+    auto* painel = new QWidget(parent);
+    painel->setObjectName(QStringLiteral("pnFuncionarios"));
+    auto* ll = new QVBoxLayout(painel);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(2);
-    tvDeptos = new QTreeWidget(pnFuncionarios);
+    tvDeptos = new QTreeWidget(painel);
     tvDeptos->setObjectName(QStringLiteral("tvDeptos"));
     tvDeptos->setHeaderHidden(true);
     tvDeptos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvDeptos->setContextMenuPolicy(Qt::CustomContextMenu);
     ll->addWidget(tvDeptos, 2);
-    pnPesquisar = new QWidget(pnFuncionarios);
+    pnPesquisar = new QWidget(painel);
     pnPesquisar->setObjectName(QStringLiteral("pnPesquisar"));
     auto* pl = new QHBoxLayout(pnPesquisar);
     pl->setContentsMargins(0, 0, 0, 0);
@@ -221,7 +250,7 @@ void TfrmPrincipal::criarLayout()
     edPesquisar->setAcceptValuesNotInCombo(true);
     pl->addWidget(edPesquisar, 1);
     ll->addWidget(pnPesquisar);
-    sgFuncionarios = new TGradeFuncionarios(pnFuncionarios);
+    sgFuncionarios = new TGradeFuncionarios(painel);
     sgFuncionarios->setObjectName(QStringLiteral("sgFuncionarios"));
     sgFuncionarios->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgFuncionarios->setDefaultRowHeight(38);
@@ -234,13 +263,15 @@ void TfrmPrincipal::criarLayout()
         desenharFuncionario(p, col, row, r);
     };
     ll->addWidget(sgFuncionarios, 3);
+    connect(tvDeptos, &QTreeWidget::itemClicked, this, [this] { GuardedCall([this] { tvDeptosClick(); }); });
+    connect(sgFuncionarios, &TWStringGrid::OnAfterSelectRow, this,
+            [this] { GuardedCall([this] { sgFuncionariosAfterSelectRow(); }); });
+    return painel;
+}
 
-    auto* right = new QWidget(Splitter1);
-    right->setObjectName(QStringLiteral("pnDireita"));
-    auto* rl = new QVBoxLayout(right);
-    rl->setContentsMargins(0, 0, 0, 0);
-    rl->setSpacing(0);
-    lbTitulo = new QWidget(right);
+QWidget* TfrmPrincipal::criarCabecalhoFuncionario(QWidget* parent)
+{
+    lbTitulo = new QWidget(parent);
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     lbTitulo->setAutoFillBackground(true);
     lbTitulo->setStyleSheet(QStringLiteral("#lbTitulo { background: white; }"));
@@ -255,11 +286,11 @@ void TfrmPrincipal::criarLayout()
     lbNome->setCursor(Qt::PointingHandCursor);
     // A click on the employee's name opens his properties (not on a date heading).
     lbNome->installEventFilter(new TClickFilter(lbNome, [] {
-        const TWorkingContext& ctx = WorkingContext();
-        if (ctx.FuncionarioAtual.Id > 0 && !ctx.DataSelecionada.isValid())
-            GuardedCall([&ctx] {
+        const TSelecaoAtual& atual = SelecaoAtual();
+        if (atual.Funcionario().Id > 0 && !atual.ModoData())
+            GuardedCall([&atual] {
                 TListaFuncionarios list;
-                DadosFuncionario(ConexaoAtual(), list, ctx.FuncionarioAtual.Id);
+                DadosFuncionario(ConexaoAtual(), list, atual.Funcionario().Id);
                 SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"), argsFuncionarios(list));
             });
     }));
@@ -298,9 +329,12 @@ void TfrmPrincipal::criarLayout()
     imFoto->setScaledContents(true);
     imFoto->setStyleSheet(QStringLiteral("color: grey; border: 1px solid #c0c0c0;"));
     hl->addWidget(imFoto);
-    rl->addWidget(lbTitulo);
+    return lbTitulo;
+}
 
-    lbData = new QWidget(right);
+QWidget* TfrmPrincipal::criarCabecalhoData(QWidget* parent)
+{
+    lbData = new QWidget(parent);
     lbData->setObjectName(QStringLiteral("lbData"));
     lbData->setStyleSheet(QStringLiteral("#lbData { background: rgb(110,140,210); }"));
     lbData->setAutoFillBackground(true);
@@ -312,11 +346,24 @@ void TfrmPrincipal::criarLayout()
     lbTitData->setFont(df);
     lbTitData->setStyleSheet(QStringLiteral("color: white;"));
     dl->addWidget(lbTitData);
-    rl->addWidget(lbData);
+    return lbData;
+}
 
-    pcPrincipal = new QStackedWidget(right);
+QWidget* TfrmPrincipal::criarPaginas(QWidget* parent)
+{
+    pcPrincipal = new QStackedWidget(parent);
     pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
-    pnAponta = new QWidget(pcPrincipal);
+    pcPrincipal->addWidget(criarPaginaApontamento(pcPrincipal));
+    HTMLViewer1 = new QTextBrowser(pcPrincipal);
+    HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setFrameShape(QFrame::NoFrame);
+    pcPrincipal->addWidget(HTMLViewer1);
+    return pcPrincipal;
+}
+
+QWidget* TfrmPrincipal::criarPaginaApontamento(QWidget* parent)
+{
+    pnAponta = new QWidget(parent);
     pnAponta->setObjectName(QStringLiteral("pnAponta"));
     pnAponta->setStyleSheet(QStringLiteral("#pnAponta { background: white; }"));
     pnAponta->setAutoFillBackground(true);
@@ -343,7 +390,7 @@ void TfrmPrincipal::criarLayout()
     sgAponta = new TPunchGrid(pnAponta);
     sgAponta->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgAponta->setContextMenuPolicy(Qt::CustomContextMenu);
-    sgAponta->ConfigurarColunas(&WRegistry1);
+    sgAponta->ConfigurarColunas(&m_registro);
     connect(sgAponta, &TWStringGrid::OnAfterSelectRow, this,
             [this] { GuardedCall([this] { sgApontaAfterSelectRow(); }); });
     connect(sgAponta, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -354,69 +401,59 @@ void TfrmPrincipal::criarLayout()
         });
     });
     al->addWidget(sgAponta, 1);
-    pcPrincipal->addWidget(pnAponta);
-    HTMLViewer1 = new QTextBrowser(pcPrincipal);
-    HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-    HTMLViewer1->setFrameShape(QFrame::NoFrame);
-    pcPrincipal->addWidget(HTMLViewer1);
-    rl->addWidget(pcPrincipal, 1);
-    lbTitulo->hide();
-    lbData->hide();
-    pcPrincipal->setCurrentIndex(1);
+    return pnAponta;
+}
 
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
-        LarguraPainel = pnFuncionarios->width();
-        OpLarguraPainel.Gravar(WRegistry1, LarguraPainel);
-    });
-
+void TfrmPrincipal::criarTemporizadorAviso()
+{
     timerAviso = new QTimer(this);
     timerAviso->setObjectName(QStringLiteral("timerAviso"));
     timerAviso->setSingleShot(true);
     timerAviso->setInterval(3000);
     connect(timerAviso, &QTimer::timeout, this, [this] { GuardedCall([this] { timerAvisoTimer(); }); });
-
-    connect(tvDeptos, &QTreeWidget::itemClicked, this, [this] { GuardedCall([this] { tvDeptosClick(); }); });
-    connect(sgFuncionarios, &TWStringGrid::OnAfterSelectRow, this,
-            [this] { GuardedCall([this] { sgFuncionariosAfterSelectRow(); }); });
 }
 
-void TfrmPrincipal::WLogin1Initialize() { RegisterLoginFuncoes(WLogin1); }
+void TfrmPrincipal::WLogin1Initialize() { RegisterLoginFuncoes(m_login); }
 
 void TfrmPrincipal::FormCreate()
 {
     SetMainForm(this);
     // Every window keeps its placement and control values in the main window's settings store.
-    SetMainRegistry(&WRegistry1);
+    SetMainRegistry(&m_registro);
     SetApplicationErrorHandler(&TfrmPrincipal::TraduzirExcecao);
-    TWorkingContext& ctx = WorkingContext();
-    ctx.FuncionarioAtual.Id = 0;
-    ctx.DataSelecionada = QDate();
+    // no employee or day is looked at yet (the department stays until the tree is read)
+    SelecaoAtual().setFuncionario({});
+    SelecaoAtual().setDia({});
     lbNFuncionarios->clear();
-    edFuncionarios->setItems(OpFuncItems.Ler(WRegistry1));
-    edFuncionarios->setItemsValues(OpFuncItemsValues.Ler(WRegistry1));
-    edFuncionarios->setItemsWork(OpFuncItemsWork.Ler(WRegistry1));
-    edPesquisar->setItems(OpPesquisas.Ler(WRegistry1));
+    edFuncionarios->setItems(OpFuncItems.Ler(m_registro));
+    edFuncionarios->setItemsValues(OpFuncItemsValues.Ler(m_registro));
+    // the recent employees' departments by key; an older list's "key;code;name" is read once and
+    // written back as the key
+    const QStringList trabalho = OpFuncItemsWork.Ler(m_registro), departamentos = DepartamentosRecentes(trabalho);
+    edFuncionarios->setItemsWork(departamentos);
+    if (departamentos != trabalho)
+        OpFuncItemsWork.Gravar(m_registro, departamentos);
+    edPesquisar->setItems(OpPesquisas.Ler(m_registro));
 
-    Agrupamento = OpAgrupamento.Ler(WRegistry1);
-    Classificacao = OpClassificacao.Ler(WRegistry1);
-    CampoFunc1 = OpCampoFunc1.Ler(WRegistry1);
-    if (CampoFunc1 < 0 || CampoFunc1 > 7)
-        CampoFunc1 = 0;
-    PendentesVermelho = OpPendentesVermelho.Ler(WRegistry1);
-    LarguraPainel = OpLarguraPainel.Ler(WRegistry1);
-    ExibirPreAssinaladas = OpExibirPreAssinaladas.Ler(WRegistry1);
-    ctx.DestacarExtras = OpDestacarExtras.Ler(WRegistry1);
-    ctx.DestacarAtrasos = OpDestacarAtrasos.Ler(WRegistry1);
-    marcarOpcao("FuncAgrupamento", 4, Agrupamento);
-    marcarOpcao("FuncClassificacao", 2, Classificacao);
-    marcarOpcao("ExibirCampoFunc1", 8, CampoFunc1);
-    acao("acPendentesVermelho")->setChecked(PendentesVermelho);
-    acao("acExibirPreAssinaladas")->setChecked(ExibirPreAssinaladas);
+    TWorkingContext& ctx = WorkingContext();
+    m_opcoes.Agrupamento = OpAgrupamento.Ler(m_registro);
+    m_opcoes.Classificacao = OpClassificacao.Ler(m_registro);
+    m_opcoes.CampoFunc1 = OpCampoFunc1.Ler(m_registro);
+    if (m_opcoes.CampoFunc1 < 0 || m_opcoes.CampoFunc1 > 7)
+        m_opcoes.CampoFunc1 = 0;
+    m_opcoes.PendentesVermelho = OpPendentesVermelho.Ler(m_registro);
+    m_opcoes.LarguraPainel = OpLarguraPainel.Ler(m_registro);
+    m_opcoes.ExibirPreAssinaladas = OpExibirPreAssinaladas.Ler(m_registro);
+    ctx.DestacarExtras = OpDestacarExtras.Ler(m_registro);
+    ctx.DestacarAtrasos = OpDestacarAtrasos.Ler(m_registro);
+    marcarOpcao("FuncAgrupamento", 4, m_opcoes.Agrupamento);
+    marcarOpcao("FuncClassificacao", 2, m_opcoes.Classificacao);
+    marcarOpcao("ExibirCampoFunc1", 8, m_opcoes.CampoFunc1);
+    acao("acPendentesVermelho")->setChecked(m_opcoes.PendentesVermelho);
+    acao("acExibirPreAssinaladas")->setChecked(m_opcoes.ExibirPreAssinaladas);
     acao("acDestacarExtras")->setChecked(ctx.DestacarExtras);
     acao("acDestacarAtrasos")->setChecked(ctx.DestacarAtrasos);
-    Splitter1->setSizes({LarguraPainel, width() - LarguraPainel});
+    Splitter1->setSizes({m_opcoes.LarguraPainel, width() - m_opcoes.LarguraPainel});
     acao("acCalendarioHorarios")->setVisible(true);
     habilitarComandosFuncionario(false);
     habilitarComandosSelecao();
@@ -425,10 +462,10 @@ void TfrmPrincipal::FormCreate()
 
 void TfrmPrincipal::FormDestroy()
 {
-    OpFuncItems.Gravar(WRegistry1, edFuncionarios->items());
-    OpFuncItemsValues.Gravar(WRegistry1, edFuncionarios->itemsValues());
-    OpFuncItemsWork.Gravar(WRegistry1, edFuncionarios->itemsWork());
-    OpPesquisas.Gravar(WRegistry1, edPesquisar->items());
+    OpFuncItems.Gravar(m_registro, edFuncionarios->items());
+    OpFuncItemsValues.Gravar(m_registro, edFuncionarios->itemsValues());
+    OpFuncItemsWork.Gravar(m_registro, edFuncionarios->itemsWork());
+    OpPesquisas.Gravar(m_registro, edPesquisar->items());
 }
 
 void TfrmPrincipal::showEvent(QShowEvent* e)
@@ -444,9 +481,9 @@ void TfrmPrincipal::FormShow()
 {
     if (DM() && DM()->Conn.isOpen())
         AtualizarTudo();
-    if (OpAvisoNumero.Ler(WRegistry1) < NumeroAvisoAtual)
-        OpNaoExibirAviso.Gravar(WRegistry1, QStringLiteral("0"));
-    if (OpNaoExibirAviso.Ler(WRegistry1) != QLatin1String("1"))
+    if (OpAvisoNumero.Ler(m_registro) < NumeroAvisoAtual)
+        OpNaoExibirAviso.Gravar(m_registro, QStringLiteral("0"));
+    if (OpNaoExibirAviso.Ler(m_registro) != QLatin1String("1"))
         timerAviso->start();
 }
 
@@ -462,8 +499,8 @@ void TfrmPrincipal::WLogin1AfterLogin()
 {
     TDM* dm = DM();
     if (dm) {
-        WLogin1.Connection = &dm->Conn;
-        SelecionarGrupoAtivo(dm->Conn, WLogin1);
+        m_login.Connection = &dm->Conn;
+        SelecionarGrupoAtivo(dm->Conn, m_login);
         dm->AfterGroupChange();
         dm->OnPeriodLabel = [this](const QString& text) { lbDataAp->setText(text); };
         // Told once the command that met the reopened connection has ended, not in the middle of it.
@@ -471,8 +508,8 @@ void TfrmPrincipal::WLogin1AfterLogin()
             [this](const QString& notice) { QTimer::singleShot(0, this, [notice] { ShowMessageFocus(notice); }); });
         dm->LoadApontamentoPeriod();
     }
-    lbUsuario->setText(WLogin1.UserName);
-    lbDatabase->setText(WLogin1.Database);
+    lbUsuario->setText(m_login.UserName);
+    lbDatabase->setText(m_login.Database);
     HabilitarDireitos();
 }
 
@@ -487,21 +524,51 @@ void TfrmPrincipal::AtualizarTudo()
 void TfrmPrincipal::CarregarDepartamentos()
 {
     // a user bound to a department opens nothing above or beside it
-    CarregarArvoreDepartamentos(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, tvDeptos, WLogin1.DepartmentId);
+    CarregarArvoreDepartamentos(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, tvDeptos, m_login.DepartmentId);
+}
+
+void TfrmPrincipal::seguirSelecao()
+{
+    const TSelecaoAtual* atual = &SelecaoAtual();
+    connect(atual, &TSelecaoAtual::departamentoAlterado, this, [this] { legendasDepartamento(); });
+    connect(atual, &TSelecaoAtual::funcionarioAlterado, this,
+            [this] { GuardedCall([this] { funcionarioAlterado(); }); });
+    connect(atual, &TSelecaoAtual::diaAlterado, this, [this] { GuardedCall([this] { diaAlterado(); }); });
+}
+
+void TfrmPrincipal::funcionarioAlterado()
+{
+    const TSelecaoAtual& atual = SelecaoAtual();
+    const int funcionario = atual.Funcionario().Id;
+    // none (a department page), or the employee of a date-mode row: the grid shows what it shows
+    if (funcionario <= 0 || atual.ModoData())
+        return;
+    ExibirFuncionario();
+    // the list shows him selected when it lists him
+    const QList<int> linhas = sgFuncionarios->Selection();
+    if (linhas.size() == 1 && sgFuncionarios->Funcionario(linhas.first()) == funcionario)
+        return;
+    m_carregando = true;
+    SelecionarFuncionarioGrid(sgFuncionarios, funcionario);
+    m_carregando = false;
+}
+
+void TfrmPrincipal::diaAlterado()
+{
+    if (SelecaoAtual().ModoData())
+        ExibirDia();
 }
 
 void TfrmPrincipal::tvDeptosClick()
 {
-    TWorkingContext& ctx = WorkingContext();
+    TSelecaoAtual& atual = SelecaoAtual();
     QTreeWidgetItem* item = tvDeptos->currentItem();
-    ctx.DepartamentoAtual.Id = item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0;
-    ctx.DepartamentoAtual.Nome = item ? item->text(0) : QString();
-    ctx.FuncionarioAtual.Id = 0;
-    legendasDepartamento();
+    atual.setDepartamento({item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0, item ? item->text(0) : QString()});
+    atual.setFuncionario({});
     pcPrincipal->setCurrentWidget(HTMLViewer1);
     lbTitulo->hide();
     lbData->hide();
-    ExibirDepartamentoHtml(HTMLViewer1, ctx.DepartamentoAtual);
+    ExibirDepartamentoHtml(HTMLViewer1, atual.Departamento());
     acao("acDesconsiderarExtras")->setVisible(false);
     acao("acDesconsiderarQualquerExtra")->setVisible(false);
     habilitarComandosFuncionario(false);
@@ -511,7 +578,7 @@ void TfrmPrincipal::tvDeptosClick()
 void TfrmPrincipal::legendasDepartamento()
 {
     // a "&" of the name is no shortcut key
-    const QString rotulo = TextoComoRotulo(WorkingContext().DepartamentoAtual.Nome);
+    const QString rotulo = TextoComoRotulo(SelecaoAtual().Departamento().Nome);
     acao("acNovoDepto")->setText(QStringLiteral("Novo Departamento em ") + rotulo);
     acao("acPropDepto")->setText(QStringLiteral("Propriedades de ") + rotulo);
     acao("acExcluirDepto")->setText(QStringLiteral("Excluir ") + rotulo);
@@ -533,8 +600,8 @@ void TfrmPrincipal::CarregarFuncionarios()
         return;
     const QString search = !pnPesquisar->isHidden() ? edPesquisar->text().trimmed() : QString();
     m_carregando = true;
-    const int n = CarregarGradeFuncionarios(ConexaoAtual(), WLogin1, WorkingContext().DepartamentoAtual.Id,
-                                            sgFuncionarios, Classificacao, Agrupamento, search);
+    const int n = CarregarGradeFuncionarios(ConexaoAtual(), m_login, SelecaoAtual().Departamento().Id, sgFuncionarios,
+                                            m_opcoes.Classificacao, m_opcoes.Agrupamento, search);
     m_carregando = false;
     ajustarColunasFuncionarios();
     lbNFuncionarios->setText(TextoContagem(n));
@@ -602,19 +669,38 @@ void TfrmPrincipal::sgFuncionariosAfterSelectRow()
     mostrarPeriodo(item);
 }
 
+namespace {
+// The texts of an employee's item as the header and the recent list show them.
+TItemFuncionario aparado(TItemFuncionario f)
+{
+    f.Nome = f.Nome.trimmed();
+    f.Cargo = f.Cargo.trimmed();
+    f.DepartamentoCodigo = f.DepartamentoCodigo.trimmed();
+    f.DepartamentoNome = f.DepartamentoNome.trimmed();
+    return f;
+}
+}  // namespace
+
 void TfrmPrincipal::mostrarPeriodo(const TItemFuncionario& item)
 {
-    TWorkingContext& ctx = WorkingContext();
-    TFuncionario& f = ctx.FuncionarioAtual;
-    f.Id = item.Id;
-    f.Nome = item.Nome.trimmed();
-    f.DepartamentoId = item.DepartamentoId;
-    f.DepartamentoCodigo = item.DepartamentoCodigo.trimmed();
-    f.DepartamentoNome = item.DepartamentoNome.trimmed();
-    ctx.DataSelecionada = QDate();
+    const TItemFuncionario f = aparado(item);
+    TSelecaoAtual& atual = SelecaoAtual();
+    atual.setDia({});
     edDataAp->setText(QString());
     ComboRecentesFuncionario(edFuncionarios, f);
-    ExibirFuncionario();
+    atual.setFuncionario(f);  // his period is shown
+}
+
+TItemFuncionario TfrmPrincipal::funcionarioDaLinha(int funcionario, const QString& nome) const
+{
+    if (const int row = sgFuncionarios->LinhaDoFuncionario(funcionario); row >= 0)
+        return aparado(sgFuncionarios->Linha(row).Funcionario);
+    TItemFuncionario f = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
+    if (f.Id <= 0) {
+        f.Id = funcionario;
+        f.Nome = nome;
+    }
+    return f;
 }
 
 void TfrmPrincipal::edFuncionariosChange()
@@ -622,18 +708,20 @@ void TfrmPrincipal::edFuncionariosChange()
     const int i = edFuncionarios->itemIndex();
     if (i < 0 || i >= edFuncionarios->itemsValues().size())
         return;
-    TFuncionario& f = WorkingContext().FuncionarioAtual;
-    f.Id = edFuncionarios->itemsValues().value(i).toInt();
-    f.Nome = edFuncionarios->items().value(i);
-    const QString work = edFuncionarios->itemsWork().value(i);
-    f.DepartamentoId = work.section(QLatin1Char(';'), 0, 0).toInt();
-    f.DepartamentoCodigo = work.section(QLatin1Char(';'), 1, 1);
-    f.DepartamentoNome = work.section(QLatin1Char(';'), 2);
-    WorkingContext().DataSelecionada = QDate();
-    ExibirFuncionario();
-    m_carregando = true;
-    SelecionarFuncionarioGrid(sgFuncionarios, f.Id);
-    m_carregando = false;
+    // the employee as stored now, by his key; as the list kept him when he is gone
+    const int funcionario = edFuncionarios->itemsValues().value(i).toInt();
+    TItemFuncionario f = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
+    if (f.Id <= 0) {
+        PgConnection& conn = ConexaoAtual();
+        f.Id = funcionario;
+        f.Nome = edFuncionarios->items().value(i);
+        f.DepartamentoId = edFuncionarios->itemsWork().value(i).toInt();
+        f.DepartamentoCodigo = CodigoDepartamento(conn, f.DepartamentoId);
+        f.DepartamentoNome = NomeDepartamento(conn, f.DepartamentoId);
+    }
+    TSelecaoAtual& atual = SelecaoAtual();
+    atual.setDia({});
+    atual.setFuncionario(aparado(f));  // his period is shown, his row of the list selected
 }
 
 void TfrmPrincipal::edPesquisarEnter()
@@ -648,8 +736,7 @@ void TfrmPrincipal::edDataApChange()
     const QDate d = edDataAp->date();
     if (!d.isValid())
         return;
-    WorkingContext().DataSelecionada = d;
-    ExibirDia();
+    SelecaoAtual().setDia(d);  // the department's day is shown
 }
 
 QString TfrmPrincipal::TextoAdmDem(const QDate& adm, const QDate& dem, const QDate& dataAp1, const QDate& dataAp2)
@@ -667,9 +754,9 @@ QString TfrmPrincipal::TextoAdmDem(const QDate& adm, const QDate& dem, const QDa
 
 void TfrmPrincipal::ExibirFuncionario()
 {
-    TWorkingContext& ctx = WorkingContext();
+    const TWorkingContext& ctx = WorkingContext();
     PgConnection& conn = ConexaoAtual();
-    const TFuncionario& f = ctx.FuncionarioAtual;
+    const TItemFuncionario f = SelecaoAtual().Funcionario();
     habilitarComandosFuncionario(f.Id != 0);
     // Nothing of the employee shown before stays under this name when a query below fails.
     sgAponta->Esvaziar();
@@ -710,7 +797,7 @@ void TfrmPrincipal::ExibirFuncionario()
 void TfrmPrincipal::ExibirDia(const TListaFuncionarios& entries)
 {
     const TWorkingContext& ctx = WorkingContext();
-    const QDate d = ctx.DataSelecionada;
+    const QDate d = SelecaoAtual().Dia();
     sgAponta->Esvaziar();  // no row of the date shown before stays under this one's heading
     lbNome->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
     lbTitData->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QLocale::LongFormat));
@@ -726,27 +813,27 @@ void TfrmPrincipal::ExibirDia(const TListaFuncionarios& entries)
         return;
     }
     pcPrincipal->setCurrentWidget(pnAponta);
-    AtualizarApontamento(entries, d);
+    AtualizarApontamento(entries);
     lbData->show();
     lbTitulo->hide();
 }
 
-void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, const QDate& day)
+void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries)
 {
-    if (day.isValid())
-        WorkingContext().DataSelecionada = day;
-    const bool data = WorkingContext().DataSelecionada.isValid();
-    pnPesquisarFuncData->setVisible(data);
-    acao("acDesconsiderarQualquerExtra")->setVisible(!data && WorkingContext().DataAp1.isValid());
     const TWorkingContext& ctx = WorkingContext();
+    const TSelecaoAtual& atual = SelecaoAtual();
+    const bool data = atual.ModoData();
+    pnPesquisarFuncData->setVisible(data);
+    acao("acDesconsiderarQualquerExtra")->setVisible(!data && ctx.DataAp1.isValid());
     if (!ctx.DataAp1.isValid())
         return;  // no open period: the grid keeps its rows
     sgAponta->DestacarExtras = ctx.DestacarExtras;
     sgAponta->DestacarAtrasos = ctx.DestacarAtrasos;
     if (data)
-        sgAponta->FillDate(ConexaoAtual(), ctx.DepartamentoAtual.Id, ctx.DataSelecionada);
+        sgAponta->FillDate(ConexaoAtual(), atual.Departamento().Id, atual.Dia());
     else
-        sgAponta->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
+        sgAponta->FillEmployee(ConexaoAtual(), atual.Funcionario().Id, ctx.DataAp1, ctx.DataAp2,
+                               m_opcoes.ExibirPreAssinaladas);
     if (!entries.isEmpty()) {
         const QList<int> ids = IdsFuncionarios(entries);
         const QSet<int> keys(ids.begin(), ids.end());
@@ -763,12 +850,12 @@ void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, cons
 
 void TfrmPrincipal::AtualizarAposImportacao()
 {
-    const TWorkingContext& ctx = WorkingContext();
+    const TSelecaoAtual& atual = SelecaoAtual();
     if (pcPrincipal->currentWidget() != pnAponta && lbTitulo->isHidden())
         return;  // a department page: nothing of the import on screen
-    if (ctx.DataSelecionada.isValid())
+    if (atual.ModoData())
         ExibirDia();
-    else if (ctx.FuncionarioAtual.Id > 0)
+    else if (atual.Funcionario().Id > 0)
         ExibirFuncionario();
 }
 
@@ -788,15 +875,14 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
     } else if (tabela == TabelaDepartamentos) {
         CarregarDepartamentos();
         // the department shown may be gone or renamed: the pane and the commands follow the tree
-        TDepartamento& atual = WorkingContext().DepartamentoAtual;
+        TSelecaoAtual& atual = SelecaoAtual();
         const QTreeWidgetItem* item = tvDeptos->currentItem();
-        if ((item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0) != atual.Id) {
+        if ((item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0) != atual.Departamento().Id) {
             tvDeptosClick();
-        } else if (item && item->text(0) != atual.Nome) {
-            atual.Nome = item->text(0);
-            legendasDepartamento();
+        } else if (item && item->text(0) != atual.Departamento().Nome) {
+            atual.setDepartamento({atual.Departamento().Id, item->text(0)});  // the commands follow its name
             if (pcPrincipal->currentWidget() == HTMLViewer1 && lbTitulo->isHidden() && lbData->isHidden())
-                ExibirDepartamentoHtml(HTMLViewer1, atual);
+                ExibirDepartamentoHtml(HTMLViewer1, atual.Departamento());
         }
     } else if (tabela == TabelaPeriodos)
         tvDeptosClick();  // the current employee of the old period goes: his department again
@@ -805,10 +891,9 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
     else if (TabelasApontamento.contains(tabela) || tabela == TabelaCalculo) {
         if (tabela == TabelaCalculo)
             recarregarFuncionariosMantendoSelecao();
-        const TWorkingContext& ctx = WorkingContext();
         if (pcPrincipal->currentWidget() != pnAponta && lbTitulo->isHidden())
             return;  // a department page: nothing of the days on screen
-        if (!ctx.DataSelecionada.isValid()) {
+        if (!SelecaoAtual().ModoData()) {
             ExibirFuncionario();
             return;
         }
@@ -823,22 +908,24 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
 
 TSelecao TfrmPrincipal::Selecao() const
 {
-    const TWorkingContext& ctx = WorkingContext();
+    const TSelecaoAtual& atual = SelecaoAtual();
     TSelecao s;
     LerGrade(*sgAponta, s);
     s.Lista = sgFuncionarios->Selecionados();
-    s.Dia = ctx.DataSelecionada;
-    s.Atual = ctx.FuncionarioAtual;
+    s.Dia = atual.Dia();
+    s.Atual = atual.Funcionario();
     return s;
 }
 
 void TfrmPrincipal::sgApontaAfterSelectRow()
 {
+    // date mode: the first selected row's employee becomes the current one, with all of his item
     if (sgAponta->DateMode() && !sgAponta->Selection().isEmpty()) {
-        TFuncionario& f = WorkingContext().FuncionarioAtual;
         const int row = sgAponta->Selection().first();
-        f.Id = sgAponta->Funcionario(row);
-        f.Nome = sgAponta->Cells(TPunchGrid::colNome, row).trimmed();
+        const int funcionario = sgAponta->Funcionario(row);
+        if (funcionario != SelecaoAtual().Funcionario().Id)
+            SelecaoAtual().setFuncionario(
+                funcionarioDaLinha(funcionario, sgAponta->Cells(TPunchGrid::colNome, row).trimmed()));
     }
     m_grade->SelecaoAlterada(Selecao());
 }
@@ -896,10 +983,10 @@ void TfrmPrincipal::IrPara(int funcionario, const QDate& dia)
 void TfrmPrincipal::HabilitarDireitos()
 {
     m_direitosAplicados = true;
-    for (QAction* a : std::as_const(Acoes))
-        AplicarDireitosComando(a, WLogin1);
+    for (QAction* a : std::as_const(m_acoes))
+        AplicarDireitosComando(a, m_login);
     for (QAction* a : mnPersonalizados->actions())
-        AplicarDireitosComando(a, WLogin1);
+        AplicarDireitosComando(a, m_login);
 }
 
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
@@ -932,7 +1019,7 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
 void TfrmPrincipal::ExcluirFuncionarios()
 {
     const QList<int> ids = IdsFuncionarios(sgFuncionarios->Selecionados());
-    const bool atualExcluido = ids.contains(WorkingContext().FuncionarioAtual.Id);
+    const bool atualExcluido = ids.contains(SelecaoAtual().Funcionario().Id);
     QSet<QString> chaves;
     for (int id : ids)
         chaves.insert(QString::number(id));
@@ -957,7 +1044,7 @@ void TfrmPrincipal::ExcluirFuncionarios()
         edFuncionarios->setText(QString());
     }
     SessaoAtual().Notificador().Alterado(TabelaFuncionarios);
-    if (atualExcluido && WorkingContext().FuncionarioAtual.Id > 0)
+    if (atualExcluido && SelecaoAtual().Funcionario().Id > 0)
         tvDeptosClick();  // the deleted employee leaves the right-hand pane too
 }
 
@@ -977,14 +1064,13 @@ void TfrmPrincipal::AbrirTerminal()
                   false);
         return;
     }
-    if (!QProcess::startDetached(fi.absoluteFilePath(), {QStringLiteral("USUARIO:") + QString::number(WLogin1.UserId)}))
+    if (!QProcess::startDetached(fi.absoluteFilePath(), {QStringLiteral("USUARIO:") + QString::number(m_login.UserId)}))
         ShowError(QStringLiteral("Não foi possível iniciar o programa ") + path, false);
 }
 
 void TfrmPrincipal::ExibirResumoResultados()
 {
-    const TResumoResultados r =
-        TComandosApontamento(SessaoAtual()).ResumoResultados(WorkingContext().FuncionarioAtual.Id);
+    const TResumoResultados r = TComandosApontamento(SessaoAtual()).ResumoResultados(SelecaoAtual().Funcionario().Id);
     lbExtras->setText(r.Extras);
     lbDescontos->setText(r.Descontos);
     lbFaltas->setText(r.Faltas);
@@ -1000,10 +1086,10 @@ void TfrmPrincipal::CarregarRelatoriosPersonalizados()
         QAction* a = mnPersonalizados->addAction(caption);
         DefinirComando(a, true, Direito::RelatoriosPersonalizados);
         if (m_direitosAplicados)
-            AplicarDireitosComando(a, WLogin1);
+            AplicarDireitosComando(a, m_login);
         connect(a, &QAction::triggered, this, [this, n, a] {
             GuardedCall([this, &n, a] {
-                VerificarDireitosComando(WLogin1, a);
+                VerificarDireitosComando(m_login, a);
                 ImprimirRelatorioPersonalizado(ConexaoAtual(), this, WorkingContext().GrupoAtivo.Id, n,
                                                PlaceholdersRelatorios(SessaoAtual()));
             });
@@ -1025,35 +1111,35 @@ void TfrmPrincipal::marcarOpcao(const char* prefixo, int quantas, int n)
 
 void TfrmPrincipal::setAgrupamento(int n)
 {
-    OpAgrupamento.Gravar(WRegistry1, Agrupamento = n);
+    OpAgrupamento.Gravar(m_registro, m_opcoes.Agrupamento = n);
     marcarOpcao("FuncAgrupamento", 4, n);
     CarregarFuncionarios();
 }
 
 void TfrmPrincipal::setClassificacao(int n)
 {
-    OpClassificacao.Gravar(WRegistry1, Classificacao = n);
+    OpClassificacao.Gravar(m_registro, m_opcoes.Classificacao = n);
     marcarOpcao("FuncClassificacao", 2, n);
     CarregarFuncionarios();
 }
 
 void TfrmPrincipal::setCampoFunc1(int n)
 {
-    OpCampoFunc1.Gravar(WRegistry1, CampoFunc1 = n);
+    OpCampoFunc1.Gravar(m_registro, m_opcoes.CampoFunc1 = n);
     marcarOpcao("ExibirCampoFunc1", 8, n);
     sgFuncionarios->viewport()->update();
 }
 
 void TfrmPrincipal::setPendentesVermelho(bool on)
 {
-    OpPendentesVermelho.Gravar(WRegistry1, PendentesVermelho = on);
+    OpPendentesVermelho.Gravar(m_registro, m_opcoes.PendentesVermelho = on);
     acao("acPendentesVermelho")->setChecked(on);
     sgFuncionarios->viewport()->update();
 }
 
 QString TfrmPrincipal::SegundaLinha(int row) const
 {
-    return sgFuncionarios->Cells(ColunaCampo[qBound(0, CampoFunc1, 7)], row).trimmed();
+    return sgFuncionarios->Cells(ColunaCampo[qBound(0, m_opcoes.CampoFunc1, 7)], row).trimmed();
 }
 
 void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
@@ -1066,7 +1152,7 @@ void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
     p->fillRect(full, selected ? sgFuncionarios->ColorSelection : QColor(Qt::white));
     const int estado = sgFuncionarios->Linha(row).Divergencia;
     QColor text = selected ? sgFuncionarios->ColorFontSelection : QColor(Qt::black);
-    if (PendentesVermelho && (estado == 1 || estado == 2))
+    if (m_opcoes.PendentesVermelho && (estado == 1 || estado == 2))
         text = Qt::red;
     QFont f = sgFuncionarios->font();
     f.setPointSize(10);

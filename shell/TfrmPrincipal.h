@@ -2,12 +2,11 @@
 // The main window: department tree and employee list on the left; on the right the punch-grid
 // area (employee or date mode) or an HTML page (department summary, messages); the menus and
 // tool bars from which every command starts. It takes the login component and the settings store
-// from the session, which owns them.
+// from the session, which owns them, and shows what SelecaoAtual() holds, answering its changes.
 #include "ItemFuncionario.h"
 #include "Selecao.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
-#include "WorkingContext.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -49,16 +48,26 @@ QString EnderecoConfigurado(const TWRegistry& registry, const TEnderecoComando& 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
 public:
+    // The window's options, read from the settings when it is made and written when changed.
+    struct TOpcoes {
+        int Agrupamento = 1;    // the employee list's grouping: 0 none, 1 department, 2 job title, 3 place
+        int Classificacao = 0;  // its order: 0 by name, 1 by register number
+        int CampoFunc1 = 0;     // the second line of an employee's row (TfrmPrincipal::SegundaLinha)
+        bool PendentesVermelho = false;
+        int LarguraPainel = 260;  // the left panel's width
+        bool ExibirPreAssinaladas = true;
+    };
+
     explicit TfrmPrincipal(QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
     // The session's settings store and login component, which every window uses.
-    TWRegistry& WRegistry1;
-    TWLogin& WLogin1;
+    TWRegistry& Registro() const { return m_registro; }
+    TWLogin& Login() const { return m_login; }
+    const TOpcoes& Opcoes() const { return m_opcoes; }
 
-    // Every command by its object name ("acEventos", ...), the punch grid's among them.
-    QHash<QString, QAction*> Acoes;
-    QAction* acao(const QString& name) const { return Acoes.value(name); }
+    // The command of that object name ("acEventos", the punch grid's among them); nullptr when none.
+    QAction* acao(const QString& name) const { return m_acoes.value(name); }
     // Runs the command of that name as its action does, after its rights (a refusal raises WAbort).
     void Executar(const QString& name);
     // The command whose caption is the text (menus and bars); nullptr when none.
@@ -72,14 +81,6 @@ public:
     // (a relative name in the program folder); unset, it says which setting to fill.
     void AbrirEndereco(const TEnderecoComando& e);
 
-    // options
-    int Agrupamento = 1;
-    int Classificacao = 0;
-    int CampoFunc1 = 0;
-    bool PendentesVermelho = false;
-    int LarguraPainel = 260;
-    bool ExibirPreAssinaladas = true;
-
     void WLogin1Initialize();
     void FormCreate();
     void FormShow();
@@ -91,9 +92,13 @@ public:
     void CarregarDepartamentos();
     void CarregarFuncionarios();
     void SelecionarFuncionarios(const TListaFuncionarios& entries);
+    // The current employee's header and period (or results page).
     void ExibirFuncionario();
+    // The department's day of date mode, the rows of these employees selected.
     void ExibirDia(const TListaFuncionarios& entries = {});
-    void AtualizarApontamento(const TListaFuncionarios& entries = {}, const QDate& day = {});
+    // The punch grid filled again for what SelecaoAtual() holds: the department's day in date mode,
+    // else the current employee's period; the rows of these employees selected.
+    void AtualizarApontamento(const TListaFuncionarios& entries = {});
     // After punches were imported or day data was written: the employee or date shown now, with its
     // totals, read again (nothing on a department page).
     void AtualizarAposImportacao();
@@ -110,7 +115,7 @@ public:
     void timerAvisoTimer();
 
     // What the user chose: the employee list's selected employees, the punch grid's rows and which of
-    // them are selected, the employee shown and the day of date mode.
+    // them are selected, the current employee and the day of date mode.
     TSelecao Selecao() const;
     // The punch grid's commands.
     TComandosGrade& Grade() { return *m_grade; }
@@ -193,7 +198,17 @@ private:
     QMenu* pmFuncionarios;
     QMenu* mnPersonalizados;
 
+    // The layout, one part each: the status line, the left panel (tree, search, employee list), the
+    // employee's and the date's headers, the two pages on the right (punch grid, HTML) and the notice
+    // timer.
     void criarLayout();
+    QWidget* criarLinhaEstado(QWidget* parent);
+    QWidget* criarPainelFuncionarios(QWidget* parent);
+    QWidget* criarCabecalhoFuncionario(QWidget* parent);
+    QWidget* criarCabecalhoData(QWidget* parent);
+    QWidget* criarPaginas(QWidget* parent);
+    QWidget* criarPaginaApontamento(QWidget* parent);
+    void criarTemporizadorAviso();
     // The menus, tool bars and context menus with their commands, one function each.
     void criarComandos();
     void criarMenuTabelas(QMenuBar* bar);
@@ -216,16 +231,30 @@ private:
     void adicionar(QMenu* menu, QAction* a);
     // The punch grid's context menu from its items' names.
     void criarMenuAponta();
+    // The window answers what SelecaoAtual() signals (seguirSelecao): the commands that carry the
+    // department's name follow it; in employee mode the current employee's period is shown and the
+    // list selects him; a day chosen shows the department's day.
+    void seguirSelecao();
+    void funcionarioAlterado();
+    void diaAlterado();
     // The department chosen in the tree: the commands that carry its name.
     void legendasDepartamento();
     // The employee list again, its selected employees still selected.
     void recarregarFuncionariosMantendoSelecao();
     // The employee becomes the current one and his period is shown (date mode left).
     void mostrarPeriodo(const TItemFuncionario& item);
+    // The employee of a date-mode row, as the list gives him when it lists him, else as stored.
+    TItemFuncionario funcionarioDaLinha(int funcionario, const QString& nome) const;
     void habilitarComandosFuncionario(bool on);
     void habilitarComandosSelecao();
     void ajustarColunasFuncionarios();
     void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
+
+    TWRegistry& m_registro;
+    TWLogin& m_login;
+    TOpcoes m_opcoes;
+    // Every command by its object name, the punch grid's among them.
+    QHash<QString, QAction*> m_acoes;
     bool m_shown = false;
     bool m_carregando = false;
     bool m_direitosAplicados = false;  // a user logged in: commands follow his rights

@@ -1,6 +1,7 @@
 #pragma once
-// The working context every window reads: active group, open period, current selection, display
-// options and the data folders.
+// The working context every window reads: active group, open period, display options and the data
+// folders. What the user is looking at (department, current employee, day of date mode) is
+// SelecaoAtual()'s (SelecaoAtual.h).
 #include "WFiles.h"
 
 #include <QDate>
@@ -10,25 +11,11 @@ struct TGrupoAtivo {
     int Id = 0;
     QString Descricao;
 };
-struct TDepartamento {
-    int Id = 0;
-    QString Nome;
-};
-struct TFuncionario {
-    int Id = 0;
-    QString Nome;
-    int DepartamentoId = 0;
-    QString DepartamentoNome;
-    QString DepartamentoCodigo;
-};
 
 struct TWorkingContext {
     TGrupoAtivo GrupoAtivo;
     QDate DataAp1;  // invalid = no open period
     QDate DataAp2;
-    TDepartamento DepartamentoAtual;
-    TFuncionario FuncionarioAtual;
-    QDate DataSelecionada;  // invalid = employee mode
     QDate DataAtual;
     int TipoExibicaoExpediente = 0;
     bool ExpedienteOpcoesLidas = false;

@@ -28,12 +28,15 @@
 namespace {
 
 // A grid of n data rows: column 0 holds the row number as key, column 1 "nome<row>".
+// Rows of a key (kept beside the cells, and shown) and a name.
 void fillRows(TWStringGrid& g, int n)
 {
     g.setColCount(3);
     g.setRowCount(n + 1);
+    g.ColsData = {0};
     for (int r = 1; r <= n; ++r) {
         g.setCells(0, r, QString::number(r * 10));
+        g.setRowData(r, 0, r * 10);
         g.setCells(1, r, QStringLiteral("Nome%1").arg(r));
     }
 }
@@ -137,7 +140,7 @@ TEST(StringGrid, MouseSelection)
     click(g, 3);
     EXPECT_TRUE(g.Selection().isEmpty());
     EXPECT_EQ(g.SelectedKey(0, 0), -1);
-    g.setCells(0, 4, "x");
+    g.setRowData(4, 0, "x");
     click(g, 4);
     EXPECT_EQ(g.SelectedKey(0, 0), -1);  // not an integer
 }
@@ -532,7 +535,8 @@ TEST_F(GridSql, KeysAndDatesKeptAsDataOfTheRows)
     EXPECT_EQ(g.Selection(), QVector<int>({5}));
     g.SelectRowByKey(0, 102);
     EXPECT_EQ(g.Selection(), QVector<int>({5})) << "a text shown is no key";
-    EXPECT_EQ(g.SelectedKey(2), -1) << "a column not kept is read by its text";
+    g.setCells(2, 5, "7");
+    EXPECT_EQ(g.SelectedKey(2), -1) << "a column not kept holds no key, whatever it shows";
 
     // filled again over the same rows, sorted the other way and not grouped: every row its new key
     g.ColGroup = -1;
@@ -569,6 +573,7 @@ TEST_F(GridSql, FillErrorIsShownNotRaised)
 TEST_F(GridSql, SelectedRowsDeleteMarkRecover)
 {
     TWStringGrid g;
+    g.ColsData = {0};
     ASSERT_TRUE(FillGridFromSql(db(), "SELECT ind, nome FROM tst_grade ORDER BY ind", &g));
     Answers a;
     // nothing selected: nothing asked
@@ -614,6 +619,7 @@ TEST_F(GridSql, EmployeesAndUndoDismissal)
         db(), "INSERT INTO Funcionarios (FUNC_NOME, FUNC_DT_ADM, FUNC_DT_DEM) VALUES ($1, $2, $3) RETURNING FUNC_IND",
         {"Bruno", QDate(2021, 3, 4), QDate(2024, 7, 8)});
     TWStringGrid g;
+    g.ColsData = {0};
     ASSERT_TRUE(FillGridFromSql(db(),
                                 "SELECT FUNC_IND, FUNC_NOME AS \"Nome\", FUNC_DT_ADM AS \"D_Admissão\", FUNC_AVULSO "
                                 "FROM Funcionarios WHERE FUNC_DT_DEM IS NOT NULL ORDER BY FUNC_IND",

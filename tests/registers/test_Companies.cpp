@@ -17,6 +17,7 @@
 #include "TestSessao.h"
 #include "TfrmPrincipal.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -289,11 +290,12 @@ TEST_F(Companies, GroupSwitchMakesTheMainWindowFollow)
     dm.Conn.open(dbParams());
     DM() = &dm;
     WorkingContext() = TWorkingContext();
+    SelecaoAtual().Limpar();
     {
         TfrmPrincipal main;
-        main.WLogin1.IsAdmin = true;
-        main.WLogin1.UserId = 7231;
-        SelecionarGrupoAtivo(dm.Conn, main.WLogin1);
+        main.Login().IsAdmin = true;
+        main.Login().UserId = 7231;
+        SelecionarGrupoAtivo(dm.Conn, main.Login());
         main.AtualizarTudo();
         EXPECT_EQ(WorkingContext().GrupoAtivo.Id, 7201);
         ASSERT_TRUE(main.acao("acAlterarGrupo")->isEnabled());

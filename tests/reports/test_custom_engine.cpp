@@ -14,6 +14,7 @@
 #include "WindowTestSupport.h"
 #include "WPlanilha.h"
 #include "WReport.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QApplication>
@@ -739,7 +740,7 @@ TEST_F(CustomReportDb, AQuoteInAPlaceholderValueRuns)
         db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '001', $2) RETURNING emp_ind",
                     {grupo, QStringLiteral("Expedição D'Ávila")})
             .toInt();
-    WorkingContext().DepartamentoAtual = {d, QStringLiteral("Expedição D'Ávila")};
+    SelecaoAtual().setDepartamento({d, QStringLiteral("Expedição D'Ávila")});
     relatorio("Departamento", "--TITULO#Depto %DEPSELECIONADONOME%#\r\n"
                               "SELECT emp_nome AS \"Nome\" FROM dbo.empresas WHERE emp_nome = '%DEPSELECIONADONOME%' "
                               "AND emp_grupo = %GRUPO%");

@@ -17,6 +17,7 @@
 #include "TrelEspelho.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QApplication>
@@ -142,6 +143,7 @@ protected:
         DM() = dm.get();
         TWorkingContext& wc = WorkingContext();
         wc = TWorkingContext();
+        SelecaoAtual().Limpar();
         wc.GrupoAtivo = {1000, QStringLiteral("Grupo")};
         wc.DataAp1 = QDate(2019, 1, 1);
         wc.DataAp2 = QDate(2019, 1, 31);
@@ -188,7 +190,7 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
     const QVariantMap args{{"funcionarios", QVariant::fromValue(entries)}};
     {
         Messages m;
-        main.WLogin1.IsAdmin = false;
+        main.Login().IsAdmin = false;
         EXPECT_THROW(SessaoAtual().Abrir("AbrirConfigEspelho"), WAbort);
         EXPECT_THROW(SessaoAtual().Abrir("AbrirEspelho", args), WAbort);
         EXPECT_THROW(SessaoAtual().Abrir("AbrirEspelho2", args), WAbort);
@@ -201,7 +203,7 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
         ImprimirEspelhoPonto({});
         EXPECT_EQ(m.texts, QStringList({"Selecione o(s) funcionário(s) pra impressão."}));
     }
-    main.WLogin1.IsAdmin = true;
+    main.Login().IsAdmin = true;
 
     // the settings window through its launcher: Ok writes the group's row
     QTimer::singleShot(0, [] {

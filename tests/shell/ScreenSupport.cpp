@@ -60,11 +60,11 @@ TWRegistry& ScreenDatabase::prepare(TWRegistry& r)
 
 void logIn(TfrmPrincipal& w, ScreenDatabase& db, int user)
 {
-    w.WLogin1.Connection = &db.dm.Conn;
-    w.WLogin1.UserId = user;
-    w.WLogin1.UserName = QStringLiteral("Administrador");
-    w.WLogin1.Database = db.params.database;
-    w.WLogin1.IsAdmin = true;
+    w.Login().Connection = &db.dm.Conn;
+    w.Login().UserId = user;
+    w.Login().UserName = QStringLiteral("Administrador");
+    w.Login().Database = db.params.database;
+    w.Login().IsAdmin = true;
     w.WLogin1AfterLogin();
 }
 

@@ -26,10 +26,12 @@
 #include "TWWizard.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 #include "TLinkLabel.h"
 #include "WindowTestSupport.h"
 
+#include <QSignalBlocker>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -78,10 +80,13 @@ bool shootMonth(const QString& file)
     for (const char* a : {"acDestacarExtras", "acDestacarAtrasos"})
         if (!w.acao(QString::fromLatin1(a))->isChecked())
             w.acao(QString::fromLatin1(a))->trigger();
-    TWorkingContext& ctx = WorkingContext();
-    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"),
-                            QStringLiteral("900")};
-    ctx.DataSelecionada = QDate();
+    {
+        // Ana made current without the window's answer, then shown by hand
+        const QSignalBlocker quieto(&SelecaoAtual());
+        SelecaoAtual().setDia({});
+        SelecaoAtual().setFuncionario(
+            {QStringLiteral("Ana Ribeiro"), {}, QStringLiteral("900"), 1001, 1000, QStringLiteral("Empresa Teste")});
+    }
     w.ExibirFuncionario();
     return save(&w, file);
 }

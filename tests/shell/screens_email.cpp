@@ -31,7 +31,7 @@ bool shootConfigEmail(const QString& file)
             "usu_email_porta = 587, usu_email_remetente = 'Departamento Pessoal', usu_email_criptografia = 2 "
             "WHERE usu_ind = $1"),
         {user});
-    OpEmailCertificadoProprio.Gravar(main.WRegistry1, true);
+    OpEmailCertificadoProprio.Gravar(main.Registro(), true);
     TfrmConfigEmail w(SessaoAtual());
     Controle<TWEdit>(w, "edEmailUsuario")->setText(QStringLiteral("rh@padariacentral.com.br"));
     Controle<TWEdit>(w, "edEmailSenha")->setText(QStringLiteral("segredo"));

@@ -29,13 +29,13 @@ bool shootRestricted(const QString& file, bool menu)
                                   HashPassword(QStringLiteral("marina"), 1000), QString::number(depto)})
                             .toInt();
     TfrmPrincipal w;
-    w.WLogin1.Connection = &c;
-    w.WLogin1.Database = db.params.database;
-    for (const QString& d : w.WLogin1.FunctionIds())
+    w.Login().Connection = &c;
+    w.Login().Database = db.params.database;
+    for (const QString& d : w.Login().FunctionIds())
         if (d != Direito::ReprocessarApontamento && d != Direito::AdministrarDepartamentos)
             c.exec(QStringLiteral("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)"),
                    {usuario, CryptText(d, 3)});
-    if (!w.WLogin1.Login(QStringLiteral("marina"), QStringLiteral("marina")))
+    if (!w.Login().Login(QStringLiteral("marina"), QStringLiteral("marina")))
         return false;
     w.AtualizarTudo();
     if (!menu)

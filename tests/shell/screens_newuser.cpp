@@ -16,9 +16,11 @@
 #include "TfrmPrincipal.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 #include "WindowTestSupport.h"
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -77,9 +79,12 @@ struct Boxes {
 
 void mostrarFuncionario(TfrmPrincipal& w, int id, const QString& nome)
 {
-    TWorkingContext& ctx = WorkingContext();
-    ctx.FuncionarioAtual = {id, nome, 1000, QStringLiteral("Empresa Teste"), QStringLiteral("900")};
-    ctx.DataSelecionada = QDate();
+    {
+        // made current without the window's answer, then shown by hand
+        const QSignalBlocker quieto(&SelecaoAtual());
+        SelecaoAtual().setDia({});
+        SelecaoAtual().setFuncionario({nome, {}, QStringLiteral("900"), id, 1000, QStringLiteral("Empresa Teste")});
+    }
     w.ExibirFuncionario();
     QCoreApplication::processEvents();
 }
@@ -240,7 +245,7 @@ bool shootExcluir(const QString& file)
         listada = listada || w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == id;
     ok = check(!listada, "she is no longer listed") && ok;
     ok = check(!w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText().contains(QStringLiteral("Ana Ribeiro")) &&
-                   WorkingContext().FuncionarioAtual.Id != id,
+                   SelecaoAtual().Funcionario().Id != id,
                "nothing of her stays on screen") &&
          ok;
     ok = check(!w.findChild<TWComboBox*>("edFuncionarios")->items().contains(QStringLiteral("Ana Ribeiro")) &&

@@ -16,8 +16,10 @@
 #include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "WindowTestSupport.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -31,10 +33,11 @@ using namespace screens;
 namespace {
 void mostrarFuncionario(TfrmPrincipal& w)
 {
-    TWorkingContext& ctx = WorkingContext();
-    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"),
-                            QStringLiteral("900")};
-    ctx.DataSelecionada = QDate();
+    // made current without the window's answer; the caller shows her
+    const QSignalBlocker quieto(&SelecaoAtual());
+    SelecaoAtual().setDia({});
+    SelecaoAtual().setFuncionario(
+        {QStringLiteral("Ana Ribeiro"), {}, QStringLiteral("900"), 1001, 1000, QStringLiteral("Empresa Teste")});
 }
 
 // Four hours of work on Saturday the 19th, a day off, the clock's punches outside the period; the

@@ -21,6 +21,7 @@
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -67,23 +68,22 @@ protected:
                               {grupo, LoginKey("OPERADOR"), HashPassword("senha", 1000)})
                       .toInt();
         main = std::make_unique<TfrmPrincipal>();
-        main->WLogin1.Connection = &dm.Conn;
-        ASSERT_TRUE(main->WLogin1.Login("operador", "senha"));
-        ASSERT_FALSE(main->WLogin1.IsAdmin);
+        main->Login().Connection = &dm.Conn;
+        ASSERT_TRUE(main->Login().Login("operador", "senha"));
+        ASSERT_FALSE(main->Login().IsAdmin);
         RegistrarTodosLancadores();
 
         // the working context of a clerk on the employee's page, with a period open
         TWorkingContext& ctx = WorkingContext();
         ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
-        ctx.DepartamentoAtual.Id = departamento;
-        ctx.DepartamentoAtual.Nome = QStringLiteral("Matriz");
-        ctx.FuncionarioAtual.Id = funcionario;
-        ctx.FuncionarioAtual.Nome = QStringLiteral("Ana Souza");
         const QDate hoje = QDate::currentDate();
         ctx.DataAp1 = QDate(hoje.year(), hoje.month(), 1);
         ctx.DataAp2 = ctx.DataAp1.addMonths(1).addDays(-1);
         DadosFuncionario(db(), funcionarios, funcionario);
         ASSERT_EQ(funcionarios.size(), 1);
+        SelecaoAtual().setDepartamento({departamento, QStringLiteral("Matriz")});
+        SelecaoAtual().setDia({});
+        SelecaoAtual().setFuncionario(funcionarios.first());
     }
     void TearDown() override
     {
@@ -100,9 +100,9 @@ protected:
         for (const QString& d : direitos)
             db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)",
                       {usuario, CryptText(d, 3)});
-        main->WLogin1.LoadUserFunctions();
+        main->Login().LoadUserFunctions();
     }
-    QStringList todos() const { return main->WLogin1.FunctionIds(); }
+    QStringList todos() const { return main->Login().FunctionIds(); }
     QStringList semDireito(const QString& direito) const
     {
         QStringList d = todos();
@@ -349,7 +349,7 @@ TEST_F(LauncherRights, ABoundClerkReachesNoEmployeeOfAnotherDepartment)
                                   {filial})
                           .toInt();
     conceder(todos());
-    main->WLogin1.DepartmentId = departamento;
+    main->Login().DepartmentId = departamento;
     TListaFuncionarios outro;
     DadosFuncionario(db(), outro, bruno);
     ASSERT_EQ(outro.size(), 1);
@@ -418,7 +418,7 @@ TEST_F(LauncherRights, ABoundClerkReachesNoEmployeeOfAnotherDepartment)
         EXPECT_NE(aberto.Janela, nullptr);
     }
     fecharNovas();
-    main->WLogin1.DepartmentId = 0;
+    main->Login().DepartmentId = 0;
 }
 
 // The days a changed dismissal date moves are built for whoever may store the date: the employee

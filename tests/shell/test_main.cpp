@@ -23,6 +23,7 @@
 #include "WErrors.h"
 #include "WFiles.h"
 #include "WInternet.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 #include "LocalServer.h"
 
@@ -43,6 +44,12 @@
 
 using testdb::DbSuite;
 
+inline void PrintTo(const TItemFuncionario& f, std::ostream* os)
+{
+    *os << '{' << f.Nome.toStdString() << ", " << f.Cargo.toStdString() << ", " << f.DepartamentoCodigo.toStdString()
+        << ", " << f.Id << ", " << f.DepartamentoId << ", " << f.DepartamentoNome.toStdString() << '}';
+}
+
 namespace {
 
 using testui::Messages;
@@ -62,6 +69,7 @@ protected:
         TWorkingContext& ctx = WorkingContext();
         ctx = TWorkingContext();
         ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
+        SelecaoAtual().Limpar();
     }
     int depto(const QString& code, const QString& name)
     {
@@ -153,7 +161,7 @@ TEST_F(MainGroups, UserGroupOrFirstOrNewMinhaEmpresa)
         "001");
     EXPECT_EQ(w.windowTitle(), "Horvane4 - [Minha Empresa]");
     // Window state keepers of every window use the main window's store.
-    EXPECT_EQ(MainRegistry(), &w.WRegistry1);
+    EXPECT_EQ(MainRegistry(), &w.Registro());
 }
 
 TEST_F(MainGroups, TreeFromCodesKeepsSelection)
@@ -456,14 +464,16 @@ TEST(MainRecent, AtMostTenNewestFirstNoDuplicates)
 {
     TWComboBox combo;
     for (int i = 1; i <= 12; ++i)
-        ComboRecentesFuncionario(&combo, {i, QString("F%1").arg(i), 7, "Alfa", "001"});
-    ComboRecentesFuncionario(&combo, {5, "F5", 7, "Alfa", "001"});
+        ComboRecentesFuncionario(&combo, {QString("F%1").arg(i), {}, "001", i, 7, "Alfa"});
+    ComboRecentesFuncionario(&combo, {"F5", {}, "001", 5, 7, "Alfa"});
     EXPECT_EQ(combo.items().size(), 10);
     EXPECT_EQ(combo.items().first(), "F5");
     EXPECT_EQ(combo.items().count("F5"), 1);
     EXPECT_EQ(combo.items().value(1), "F12");
     EXPECT_FALSE(combo.items().contains("F2"));
-    EXPECT_EQ(combo.itemsWork().first(), "7;001;Alfa");
+    EXPECT_EQ(combo.itemsWork().first(), "7") << "the department by its key";
+    EXPECT_EQ(DepartamentosRecentes({"7;001;Alfa", "8", "9;002;Beta; Filial", ""}), QStringList({"7", "8", "9", ""}))
+        << "an older list's \"key;code;name\" gives its key";
 
     TWComboBox texts;
     for (int i = 1; i <= 11; ++i) {
@@ -485,8 +495,8 @@ TEST_F(MainPlaceholders, ReplacedInOrderCaseSensitive)
     const QString nome = NomeDepartamento(db(), d);  // as the register stores it
     ASSERT_TRUE(nome.contains("'"));
     TWorkingContext& ctx = WorkingContext();
-    ctx.DepartamentoAtual = {d, "D'Agua"};
-    ctx.FuncionarioAtual.Id = 42;
+    SelecaoAtual().setDepartamento({d, "D'Agua"});
+    SelecaoAtual().setFuncionario({"Ana", {}, "001", 42, d, "D'Agua"});
     TWLogin login;
     login.UserId = 9;
     login.DepartmentId = d;
@@ -513,7 +523,7 @@ TEST_F(MainPlaceholders, ReplacedInOrderCaseSensitive)
     } catch (const WError& e) {
         EXPECT_EQ(e.message(), "Selecione uma data na janela principal");
     }
-    ctx.DataSelecionada = {2026, 3, 5};
+    SelecaoAtual().setDia({2026, 3, 5});
     EXPECT_EQ(ReplaceSqlVariables(db(), login, "%DATASELECIONADA%"), "'05/03/2026'");
     login.UserId = 0;
     try {
@@ -586,11 +596,11 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     const int ana = func(a, "Ana", {2020, 1, 1});
     func(b, "Bia", {2020, 1, 1});
     TfrmPrincipal w;
-    EXPECT_EQ(w.Agrupamento, 1);
-    EXPECT_EQ(w.Classificacao, 0);
-    EXPECT_EQ(w.CampoFunc1, 0);
-    EXPECT_EQ(w.LarguraPainel, 260);
-    EXPECT_TRUE(w.ExibirPreAssinaladas);
+    EXPECT_EQ(w.Opcoes().Agrupamento, 1);
+    EXPECT_EQ(w.Opcoes().Classificacao, 0);
+    EXPECT_EQ(w.Opcoes().CampoFunc1, 0);
+    EXPECT_EQ(w.Opcoes().LarguraPainel, 260);
+    EXPECT_TRUE(w.Opcoes().ExibirPreAssinaladas);
     EXPECT_FALSE(WorkingContext().DestacarExtras);
     EXPECT_EQ(w.acao("acCalendario")->text(), "Calendário " + QString::number(QDate::currentDate().year()));
     // a command whose window is not built yet is there, disabled
@@ -602,7 +612,7 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
 
     w.AtualizarTudo();
     EXPECT_EQ(treeShape(w.findChild<QTreeWidget*>("tvDeptos")).join(",").toStdString(), "001,  001.001,002");
-    EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, a);
+    EXPECT_EQ(SelecaoAtual().Departamento().Id, a);
     EXPECT_EQ(w.acao("acExcluirDepto")->text(), "Excluir Alfa");
     EXPECT_EQ(w.acao("acNovoDepto")->text(), "Novo Departamento em Alfa");
     EXPECT_EQ(w.acao("acProcessarDepto")->text(), "Reprocessar Alfa");
@@ -619,21 +629,21 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     ASSERT_GE(row, 0);
     EXPECT_FALSE(w.findChild<TWStringGrid*>("sgFuncionarios")->IsRowSelectable(row - 1));  // the group row
     w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(row);
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, ana);
     EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Ana");
     EXPECT_EQ(w.findChild<QLabel*>("lbFuncCargo")->text(), "Cargo não definido");
     EXPECT_TRUE(w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText().contains("Apontamento não definido"));
     EXPECT_EQ(w.findChild<TWComboBox*>("edFuncionarios")->items(), QStringList{"Ana"});
 
     // several selected keep the current employee
-    WorkingContext().FuncionarioAtual.Id = ana;
     w.findChild<TWStringGrid*>("sgFuncionarios")->AddRowToSelection(row);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, ana);
 
     // the department click returns to the department page
     w.findChild<QTreeWidget*>("tvDeptos")->setCurrentItem(w.findChild<QTreeWidget*>("tvDeptos")->topLevelItem(1));
     w.tvDeptosClick();
-    EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, b);
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
+    EXPECT_EQ(SelecaoAtual().Departamento().Id, b);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, 0);
     EXPECT_EQ(w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount() > 0
                   ? w.findChild<TWStringGrid*>("sgFuncionarios")
                         ->Cells(0, w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount() - 1)
@@ -643,8 +653,8 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     // a recent employee of another department is shown although the list does not hold it
     w.findChild<TWComboBox*>("edFuncionarios")->setItemIndex(0);
     w.edFuncionariosChange();
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.DepartamentoId, a);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, ana);
+    EXPECT_EQ(SelecaoAtual().Funcionario().DepartamentoId, a);
     EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Ana");
     EXPECT_EQ(w.findChild<QLabel*>("lbFuncDepto")->text(), "Alfa");
     EXPECT_FALSE(w.findChild<QWidget*>("lbTitulo")->isHidden());
@@ -664,16 +674,58 @@ TEST_F(MainWindow, LeftOptionsAndRecentListsPersist)
         w.setAgrupamento(2);
         w.setClassificacao(1);
         w.setPendentesVermelho(true);
-        ComboRecentesFuncionario(w.findChild<TWComboBox*>("edFuncionarios"), {3, "Caio", 7, "Alfa", "001"});
-        ComboRecentesFuncionario(w.findChild<TWComboBox*>("edFuncionarios"), {4, "Dora", 7, "Alfa", "001"});
+        ComboRecentesFuncionario(w.findChild<TWComboBox*>("edFuncionarios"), {"Caio", {}, "001", 3, 7, "Alfa"});
+        ComboRecentesFuncionario(w.findChild<TWComboBox*>("edFuncionarios"), {"Dora", {}, "001", 4, 7, "Alfa"});
     }
     EXPECT_EQ(reg.ReadValue("Funcionarios", "FuncItems"), "Dora|Caio|");
     TfrmPrincipal w2;
-    EXPECT_EQ(w2.Agrupamento, 2);
-    EXPECT_EQ(w2.Classificacao, 1);
-    EXPECT_TRUE(w2.PendentesVermelho);
+    EXPECT_EQ(w2.Opcoes().Agrupamento, 2);
+    EXPECT_EQ(w2.Opcoes().Classificacao, 1);
+    EXPECT_TRUE(w2.Opcoes().PendentesVermelho);
     EXPECT_EQ(w2.findChild<TWComboBox*>("edFuncionarios")->itemsValues(), (QStringList{"4", "3"}));
     EXPECT_TRUE(w2.acao("FuncAgrupamento2")->isChecked());
+}
+
+// The recent employees keep each one's department by key: chosen again, the employee is the current
+// one with his item as stored now, or, when he is gone, with the name kept and the department read by
+// its key. A list an older version kept ("key;code;name") is read once and written back as keys.
+TEST_F(MainWindow, RecentEmployeesRestoredByKeyAlsoFromAnOlderList)
+{
+    const int a = depto("001", "Alfa");
+    const int b = depto("002", "Beta");
+    const int ana = func(a, "Ana", {2020, 1, 1});
+    const int bia = func(b, "Bia", {2020, 1, 1});
+    const int caio = func(b, "Caio", {2020, 1, 1});
+    db().exec("DELETE FROM dbo.funcionarios WHERE func_ind = $1", {caio});
+    reg.WriteValue("Funcionarios", "FuncItems", "Ana|Bia|Caio|");
+    reg.WriteValue("Funcionarios", "FuncItemsValues", QString("%1|%2|%3|").arg(ana).arg(bia).arg(caio));
+    // Ana's and Caio's departments as an older version wrote them, Alfa renamed since
+    reg.WriteValue("Funcionarios", "FuncItemsWork", QString("%1;001;Alfa|%2|%2;002;Beta|").arg(a).arg(b));
+    db().exec("UPDATE dbo.empresas SET emp_nome = 'Alfa Nova' WHERE emp_ind = $1", {a});
+
+    TfrmPrincipal w;
+    EXPECT_EQ(reg.ReadList("Funcionarios", "FuncItemsWork", '|'),
+              QStringList({QString::number(a), QString::number(b), QString::number(b)}))
+        << "written back as keys when the window reads them";
+    w.AtualizarTudo();
+    TWComboBox* recentes = w.findChild<TWComboBox*>("edFuncionarios");
+    const struct {
+        int item;
+        TItemFuncionario atual;
+    } casos[] = {
+        {0, {"Ana", "", "001", ana, a, "Alfa Nova"}},
+        {1, {"Bia", "", "002", bia, b, "Beta"}},
+        {2, {"Caio", "", "002", caio, b, "Beta"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.atual.Nome.toStdString());
+        recentes->setItemIndex(c.item);
+        w.edFuncionariosChange();
+        EXPECT_EQ(SelecaoAtual().Funcionario(), c.atual);
+        EXPECT_EQ(SessaoAtual().FuncionarioAtual(), c.atual.Id);
+        EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), c.atual.Nome);
+        EXPECT_EQ(w.findChild<QLabel*>("lbFuncDepto")->text(), c.atual.DepartamentoNome);
+    }
 }
 
 TEST_F(MainWindow, NoticeNumberBelowTwoResetsHidden)
@@ -722,7 +774,7 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
 
     TfrmPrincipal w;
     Messages m;
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     const int before = QApplication::topLevelWidgets().size();
     EXPECT_THROW(SessaoAtual().Abrir("AbrirImportacaoMarcacoes"), WAbort);
     ASSERT_EQ(m.texts.size(), 1);
@@ -730,7 +782,7 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);  // no window made
     EXPECT_THROW(SessaoAtual().Abrir("AbrirApontamentoIniciar", {{"novo", true}}), WAbort);
 
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     QWidget* win = SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela;
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
@@ -745,9 +797,9 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
 {
     TfrmPrincipal w;
     Messages m;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     // the e-mail settings are a logged-in user's own
-    w.WLogin1.UserId = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, "
+    w.Login().UserId = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, "
                                    "'ana', 'Ana', '') RETURNING usu_ind",
                                    {grupo})
                            .toInt();
@@ -799,7 +851,7 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
         EXPECT_THROW(SessaoAtual().Abrir(name), WError) << name.toStdString();
 
     // without the right: the refusal and no window
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     const int before = QApplication::topLevelWidgets().size();
     for (const QString& name : names) {
         if (DireitoLancador(name).isEmpty())
@@ -859,7 +911,7 @@ TEST_F(MainWindow, NoCommandIsDisabledWithoutSayingWhy)
     for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
         if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == ana)
             w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(r);
-    ASSERT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
+    ASSERT_EQ(SelecaoAtual().Funcionario().Id, ana);
     EXPECT_TRUE(w.acao("acRegistro")->isEnabled());
     EXPECT_TRUE(w.acao("acRegistro")->toolTip() == "Registro Eletrônico")
         << "enabled: the tooltip is the caption again";
@@ -950,8 +1002,8 @@ TEST_F(MainWindow, EmailSettingsWithoutAUserSayLogInBeforeTheWindowOpens)
 {
     TfrmPrincipal w;
     Messages m;
-    w.WLogin1.IsAdmin = true;
-    w.WLogin1.UserId = 0;
+    w.Login().IsAdmin = true;
+    w.Login().UserId = 0;
     const int before = QApplication::topLevelWidgets().size();
     bool abriu = false;
     QTimer closer;
@@ -974,7 +1026,7 @@ TEST_F(MainWindow, EmailSettingsWithoutAUserSayLogInBeforeTheWindowOpens)
                                     "'bia', 'Bia', '') RETURNING usu_ind",
                                     {grupo})
                             .toInt();
-    w.WLogin1.UserId = usuario;
+    w.Login().UserId = usuario;
     m.texts.clear();
     w.acaoPorTexto("Configurações de E-mail")->trigger();
     QCoreApplication::processEvents();

@@ -13,8 +13,10 @@
 #include "TfrmPrincipal.h"
 #include "TWCheckBox.h"
 #include "TWRegistry.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
+#include <QSignalBlocker>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -55,7 +57,8 @@ protected:
         ctx.GrupoAtivo = {1000, QStringLiteral("Grupo")};
         ctx.DataAp1 = Jan1;
         ctx.DataAp2 = Jan31;
-        ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
+        SelecaoAtual().Limpar();
+        SelecaoAtual().setDepartamento({1000, QStringLiteral("Empresa")});
         for (const char* h : {"08:00", "12:00", "13:00", "17:00"})
             db().exec("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '14/01/2019', p_hora => $1, "
                       "p_digitado => 1, "
@@ -69,10 +72,14 @@ protected:
     // Ana's period in the window, the day's row the only one selected.
     void selecionarDia(TfrmPrincipal& w, const char* dia)
     {
-        w.WLogin1.IsAdmin = true;
-        WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
-                                             QStringLiteral("900")};
-        WorkingContext().DataSelecionada = QDate();
+        w.Login().IsAdmin = true;
+        {
+            // made current without the window's answer, then shown by hand
+            const QSignalBlocker quieto(&SelecaoAtual());
+            SelecaoAtual().setDia({});
+            SelecaoAtual().setFuncionario(
+                {QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, QStringLiteral("Empresa")});
+        }
         w.ExibirFuncionario();
         TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
         int row = -1;

@@ -16,8 +16,11 @@
 #include "ComandosGrade.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
+#include "TWComboBox.h"
 #include "WorkingContext.h"
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -41,6 +44,11 @@
 #include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const TItemFuncionario& f, std::ostream* os)
+{
+    *os << '{' << f.Nome.toStdString() << ", " << f.Cargo.toStdString() << ", " << f.DepartamentoCodigo.toStdString()
+        << ", " << f.Id << ", " << f.DepartamentoId << ", " << f.DepartamentoNome.toStdString() << '}';
+}
 
 namespace {
 
@@ -73,7 +81,8 @@ protected:
         ctx.GrupoAtivo = {1000, QStringLiteral("Grupo")};
         ctx.DataAp1 = Jan1;
         ctx.DataAp2 = Jan31;
-        ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
+        SelecaoAtual().Limpar();
+        SelecaoAtual().setDepartamento({1000, QStringLiteral("Empresa")});
     }
     void TearDown() override
     {
@@ -109,9 +118,13 @@ protected:
     }
     void showAna(TfrmPrincipal& w)
     {
-        WorkingContext().FuncionarioAtual = {Ana, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
-                                             QStringLiteral("900")};
-        WorkingContext().DataSelecionada = QDate();
+        {
+            // made current without the window's answer, then shown by hand
+            const QSignalBlocker quieto(&SelecaoAtual());
+            SelecaoAtual().setDia({});
+            SelecaoAtual().setFuncionario(
+                {QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), Ana, 1000, QStringLiteral("Empresa")});
+        }
         w.ExibirFuncionario();
     }
     int rowOf(const TPunchGrid* g, const QString& date, int tipo, int nth = 0)
@@ -158,7 +171,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
 {
     month();
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_FALSE(g->DateMode());
@@ -202,7 +215,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     EXPECT_NE(w.findChild<QLabel*>("lbDescontos")->text(), "0:00");   // the 15th's half hour
 
     // date mode: the day as caption, the first selected row's employee becomes the current one
-    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    SelecaoAtual().setDia(QDate(2019, 1, 14));
     ASSERT_TRUE(g->DateMode());
     EXPECT_EQ(aObs->text(), "14/01/2019");
     EXPECT_EQ(aExtras->text(), "14/01/2019");
@@ -212,8 +225,54 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
             bruno = r2;
     ASSERT_GT(bruno, 0);
     select(g, {bruno});
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Nome, "Bruno Teste");
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, Bruno);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Nome, "Bruno Teste");
+}
+
+// Date mode: the row chosen makes its employee the current one with the whole of his item, whether
+// the employee list shows him (his row's item) or not (read by his key); the day stays, and the
+// session and the commands see him.
+TEST_F(MainGrid, DateModeRowMakesItsEmployeeCurrentWithHisWholeItem)
+{
+    const int filial = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) "
+                                   "VALUES (1000, '900.001', 'Filial') RETURNING emp_ind")
+                           .toInt();
+    const int cargo =
+        db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (1000, 'Operador') RETURNING car_ind")
+            .toInt();
+    db().exec("UPDATE dbo.funcionarios SET func_empresa = $1, func_cargo = $2 WHERE func_ind = $3",
+              {filial, cargo, Bruno});
+    month();
+    const TItemFuncionario bruno{"Bruno Teste", "Operador", "900.001", Bruno, filial, "Filial"};
+    TfrmPrincipal w;
+    w.Login().IsAdmin = true;
+    w.AtualizarTudo();
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
+    for (const bool listado : {true, false}) {
+        SCOPED_TRACE(listado ? "listed" : "not listed");
+        // Ana's period first
+        w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Ana));
+        ASSERT_EQ(SelecaoAtual().Funcionario().Id, Ana);
+        ASSERT_FALSE(SelecaoAtual().ModoData());
+        if (!listado) {
+            w.findChild<TWComboBox*>("edPesquisar")->setText("Ana");
+            w.edPesquisarEnter();
+            ASSERT_LT(listRow(w, Bruno), 0);
+        }
+        SelecaoAtual().setDia(QDate(2019, 1, 14));
+        ASSERT_TRUE(g->DateMode());
+        int row = -1;
+        for (int r = g->FixedRows(); r < g->RowCount() && row < 0; ++r)
+            if (g->Funcionario(r) == Bruno)
+                row = r;
+        ASSERT_GT(row, 0);
+        select(g, {row});
+        EXPECT_EQ(SelecaoAtual().Funcionario(), bruno);
+        EXPECT_EQ(SelecaoAtual().Dia(), QDate(2019, 1, 14));
+        EXPECT_TRUE(g->DateMode());
+        EXPECT_EQ(SessaoAtual().FuncionarioAtual(), Bruno);
+        EXPECT_EQ(w.Selecao().Atual, bruno);
+    }
 }
 
 TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
@@ -229,13 +288,13 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     // without `Direito::MenuDeContexto`: the refusal and no menu
     {
         Messages m;
-        w.WLogin1.IsAdmin = false;
+        w.Login().IsAdmin = false;
         EXPECT_THROW(w.pmApontaAbrir(QPoint(10, 10)), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
         EXPECT_FALSE(w.findChild<QMenu*>("pmAponta")->isVisible());
     }
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     EXPECT_TRUE(w.pmApontaAbrir(QPoint(10, 10)));
     EXPECT_TRUE(w.findChild<QMenu*>("pmAponta")->isVisible());
     w.findChild<QMenu*>("pmAponta")->hide();
@@ -291,7 +350,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     EXPECT_EQ(w.acao("acApAbrirExpediente")->text(), "Abrir Expediente 001...");
 
     // date mode: "Ir para" the first selected employee, no "until today"
-    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    SelecaoAtual().setDia(QDate(2019, 1, 14));
     int first = g->FixedRows();
     select(g, {first});
     EXPECT_EQ(shown(w).join(','),
@@ -330,7 +389,7 @@ TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
         {"acTerminal", Direito::Terminal},
         {"acApJustificar", ""},
         {"acApColunas", ""}};
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     select(w.findChild<TPunchGrid*>("sgAponta"),
            {rowOf(w.findChild<TPunchGrid*>("sgAponta"), "14/01/2019", TPunchGrid::tpDia)});
     for (const auto& [nome, direito] : direitos) {
@@ -342,12 +401,12 @@ TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
         Messages m;
         EXPECT_THROW(w.Executar(nome), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
-        EXPECT_EQ(m.texts[0], w.WLogin1.RefusalText(direito));
+        EXPECT_EQ(m.texts[0], w.Login().RefusalText(direito));
         if (!w.acao(nome)->isEnabled())
             continue;  // the list's commands wait for a selected employee
         m.texts.clear();
         w.acao(nome)->trigger();  // the menu's way: the same refusal, silently ended
-        EXPECT_EQ(m.texts, QStringList{w.WLogin1.RefusalText(direito)});
+        EXPECT_EQ(m.texts, QStringList{w.Login().RefusalText(direito)});
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
     EXPECT_THROW(w.Executar("acNenhum"), WError);
@@ -360,7 +419,7 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     build(Ana, QDate(2019, 1, 21), QDate(2019, 1, 21));
     build(Ana, QDate(2018, 12, 31), QDate(2018, 12, 31));  // a day of the previous period
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     Messages m;
@@ -398,13 +457,13 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2018-12-31'"), 0);
     db().exec("UPDATE dbo.calculo SET cal_apontado = 0");
     {
-        w.WLogin1.IsAdmin = false;
+        w.Login().IsAdmin = false;
         const int before = m.texts.size();
         EXPECT_THROW(w.Executar("acApMarcarApontado"), WAbort);
         EXPECT_THROW(w.Executar("acApMarcarAteHoje"), WAbort);
         EXPECT_TRUE(m.texts.value(before).startsWith("Acesso Não Liberado"));
         EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
-        w.WLogin1.IsAdmin = true;
+        w.Login().IsAdmin = true;
     }
 
     // a punch's note: only punch rows change, though a justification's key may be a punch's key too
@@ -469,7 +528,7 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
 {
     month();
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia),
@@ -498,7 +557,7 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
 
     // date mode: the employees of the selected rows
-    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    SelecaoAtual().setDia(QDate(2019, 1, 14));
     ASSERT_TRUE(g->DateMode());
     int bruno = -1;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r)
@@ -522,7 +581,7 @@ TEST_F(MainGrid, GridAndListDeletesReachTheOtherOpenWindows)
         "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-10', '2:00', "
         "71)");
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     w.AtualizarTudo();
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
@@ -563,7 +622,7 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
                   "($1, '2018-12-10', '1:00', 71), ($1, '2019-01-10', '2:00', 71)",
                   {f});
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     w.AtualizarTudo();
     Messages m;
     // the timesheet asks for employees first
@@ -597,11 +656,11 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
 
     // the rights: the hour bank's administration, and the employees' for deleting them
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     EXPECT_THROW(w.Executar("acApagarBcoTodos"), WAbort);
     EXPECT_THROW(w.Executar("acExcluirFunc"), WAbort);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
 
     // deleting marks the employee and the list forgets him
     m.texts.clear();
@@ -617,9 +676,9 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 {
     month();
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     w.AtualizarTudo();
-    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    SelecaoAtual().setDia(QDate(2019, 1, 14));
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_TRUE(g->DateMode());
     EXPECT_FALSE(w.findChild<QWidget*>("pnPesquisarFuncData")->isHidden());
@@ -641,8 +700,8 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     select(g, {bruno});
     w.Executar("acApIrPara");
     EXPECT_FALSE(g->DateMode());
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
-    EXPECT_FALSE(WorkingContext().DataSelecionada.isValid());
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, Bruno);
+    EXPECT_FALSE(SelecaoAtual().ModoData());
     ASSERT_EQ(g->SelectedCount(), 1);
     EXPECT_EQ(g->Cells(TPunchGrid::colData, g->Selection().first()), "14/01/2019");
     EXPECT_EQ(g->Cells(TPunchGrid::colFunc, g->Selection().first()).toInt(), Bruno);
@@ -707,7 +766,7 @@ TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
                   "'2:00', 71)",
                   {f});
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     w.AtualizarTudo();
     Messages m;
     const int ana = listRow(w, Ana);
@@ -732,7 +791,7 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
 {
     month();
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, "
@@ -814,8 +873,8 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
 TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
 {
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
-    w.WLogin1.UserId = 7;
+    w.Login().IsAdmin = true;
+    w.Login().UserId = 7;
     QTemporaryDir dir;
     const QString out = dir.path() + "/args.txt";
     const QString prog = dir.path() + "/terminal.sh";
@@ -857,7 +916,7 @@ TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), "USUARIO:7");
 
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     EXPECT_THROW(w.Executar("acTerminal"), WAbort);
     set(QString());
     w.AtualizarBotaoTerminal();
@@ -870,10 +929,10 @@ TEST_F(MainGrid, SupportAccountIsNeverTakenFromTheUsersSettings)
     reg.WriteValue("Suporte", "SupportLogin", "INTRUSO");
     reg.WriteValue("Suporte", "SupportPassword", HashPassword("invasor", 1000));
     TfrmPrincipal w;
-    EXPECT_TRUE(w.WLogin1.SupportPassword.isEmpty());
-    EXPECT_EQ(w.WLogin1.SupportLogin, "MOVRA4826");
-    w.WLogin1.Connection = &db();
-    EXPECT_FALSE(w.WLogin1.Login("INTRUSO", "invasor"));
+    EXPECT_TRUE(w.Login().SupportPassword.isEmpty());
+    EXPECT_EQ(w.Login().SupportLogin, "MOVRA4826");
+    w.Login().Connection = &db();
+    EXPECT_FALSE(w.Login().Login("INTRUSO", "invasor"));
 }
 
 int main(int argc, char** argv)

@@ -15,6 +15,7 @@
 #include "TfrmArquivosPortaria.h"
 #include "TfrmPrincipal.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -61,9 +62,10 @@ protected:
         depto("001.002", "Fábrica");
         depto("002", "Outra Empresa");
         WorkingContext() = TWorkingContext();
+        SelecaoAtual().Limpar();
         w = std::make_unique<TfrmPrincipal>();
-        w->WLogin1.Connection = &dm.Conn;
-        todos = w->WLogin1.FunctionIds();
+        w->Login().Connection = &dm.Conn;
+        todos = w->Login().FunctionIds();
     }
     void TearDown() override
     {
@@ -91,8 +93,8 @@ protected:
         for (const QString& d : direitos)
             db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)",
                       {usuario, CryptText(d, 3)});
-        ASSERT_TRUE(w->WLogin1.Login("operador", "senha"));
-        ASSERT_FALSE(w->WLogin1.IsAdmin);
+        ASSERT_TRUE(w->Login().Login("operador", "senha"));
+        ASSERT_FALSE(w->Login().IsAdmin);
         w->AtualizarTudo();
     }
     QStringList sem(const QString& direito) const
@@ -214,7 +216,7 @@ TEST_F(MainRights, EveryRightOfTheCatalogueRefusesItsRoadsWithoutIt)
         SCOPED_TRACE((direito + " " + nome).toStdString());
         guardados << direito;
         entrar(loja, sem(direito));
-        const QString recusa = w->WLogin1.RefusalText(direito);
+        const QString recusa = w->Login().RefusalText(direito);
         Messages m;
         if (c.passo) {
             EXPECT_THROW(c.passo(*w), WAbort);
@@ -260,7 +262,7 @@ TEST_F(MainRights, TreeShowsOnlyTheDepartmentsTheUserMayOpen)
 {
     entrar(loja, todos);
     EXPECT_EQ(treeShape(arvore()), (QStringList{"Loja", "  Caixa"}));
-    EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, loja);
+    EXPECT_EQ(SelecaoAtual().Departamento().Id, loja);
     EXPECT_TRUE(pagina().contains("Loja"));
     EXPECT_EQ(w->acao("acProcessarDepto")->text(), "Reprocessar Loja");
     // a rebuild (F5) keeps to it
@@ -282,7 +284,7 @@ TEST_F(MainRights, DeletedOrRenamedDepartmentLeavesTheRightPane)
     ASSERT_NE(item, nullptr);
     arvore()->setCurrentItem(item);
     w->tvDeptosClick();
-    ASSERT_EQ(WorkingContext().DepartamentoAtual.Id, caixa);
+    ASSERT_EQ(SelecaoAtual().Departamento().Id, caixa);
     ASSERT_TRUE(pagina().contains("Caixa"));
 
     Messages m;  // "Excluir o departamento Caixa?" answered Yes
@@ -290,7 +292,7 @@ TEST_F(MainRights, DeletedOrRenamedDepartmentLeavesTheRightPane)
     EXPECT_EQ(m.texts, QStringList{"Excluir o departamento Caixa?"});
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.empresas WHERE emp_ind = $1", {caixa}).toInt(), 0);
     EXPECT_EQ(treeShape(arvore()), QStringList{"Loja"});
-    EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, loja);
+    EXPECT_EQ(SelecaoAtual().Departamento().Id, loja);
     EXPECT_FALSE(pagina().contains("Caixa")) << pagina().toStdString();
     EXPECT_TRUE(pagina().contains("Loja"));
     for (const char* c : {"acNovoDepto", "acPropDepto", "acExcluirDepto", "acProcessarDepto"})
@@ -299,7 +301,7 @@ TEST_F(MainRights, DeletedOrRenamedDepartmentLeavesTheRightPane)
     // another window renamed the department shown
     db().exec("UPDATE dbo.empresas SET emp_nome = 'Loja Centro' WHERE emp_ind = $1", {loja});
     SessaoAtual().Notificador().Alterado("dbo.empresas", loja);
-    EXPECT_EQ(WorkingContext().DepartamentoAtual.Nome, "Loja Centro");
+    EXPECT_EQ(SelecaoAtual().Departamento().Nome, "Loja Centro");
     EXPECT_TRUE(pagina().contains("Loja Centro"));
     EXPECT_EQ(w->acao("acExcluirDepto")->text(), "Excluir Loja Centro");
 }

@@ -28,8 +28,10 @@
 #include "TWEdit.h"
 #include "TWComboBox.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -102,7 +104,8 @@ protected:
         ctx.GrupoAtivo = {1000, QStringLiteral("Grupo")};
         ctx.DataAp1 = Jan1;
         ctx.DataAp2 = Jan31;
-        ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
+        SelecaoAtual().Limpar();
+        SelecaoAtual().setDepartamento({1000, QStringLiteral("Empresa")});
     }
     void TearDown() override
     {
@@ -116,12 +119,25 @@ protected:
         db().exec("SELECT dbo.dsr_calcular_desconto_lote()");
         db().exec("DROP TABLE pg_temp.dbtdescdsr");
     }
+    // The employee made current without the window's answer, then shown by hand (errors reach the test).
     void show(TfrmPrincipal& w, int func, const char* nome)
     {
-        WorkingContext().FuncionarioAtual = {func, QString::fromUtf8(nome), 1000, QStringLiteral("Empresa"),
-                                             QStringLiteral("900")};
-        WorkingContext().DataSelecionada = QDate();
+        {
+            const QSignalBlocker quieto(&SelecaoAtual());
+            SelecaoAtual().setDia({});
+            SelecaoAtual().setFuncionario(
+                {QString::fromUtf8(nome), {}, QStringLiteral("900"), func, 1000, QStringLiteral("Empresa")});
+        }
         w.ExibirFuncionario();
+    }
+    // The day of date mode set the same way, then shown by hand.
+    static void day(TfrmPrincipal& w, const QDate& d)
+    {
+        {
+            const QSignalBlocker quieto(&SelecaoAtual());
+            SelecaoAtual().setDia(d);
+        }
+        w.ExibirDia();
     }
     static int rowOf(const TPunchGrid* g, const QString& date)
     {
@@ -157,7 +173,7 @@ TEST_F(MainUsability, NoRowsOfAnotherEmployeeOrDateStayOnScreen)
     build(Ana);
     build(Bruno);
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     show(w, Ana, "Ana Teste");
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_GT(rowOf(g, "02/01/2019"), 0);
@@ -174,27 +190,22 @@ TEST_F(MainUsability, NoRowsOfAnotherEmployeeOrDateStayOnScreen)
 
     // date mode on a failing query, and on a date of the period without day rows
     dm.Conn.open(dbParams());
-    WorkingContext().DataSelecionada = QDate(2019, 1, 14);
-    w.ExibirDia();
+    day(w, QDate(2019, 1, 14));
     ASSERT_TRUE(g->DateMode());
     ASSERT_GT(g->Cells(TPunchGrid::colFunc, 1).toInt(), 0);
     dm.Conn.close();
-    WorkingContext().DataSelecionada = QDate(2019, 1, 15);
-    EXPECT_THROW(w.ExibirDia(), PgError);
+    EXPECT_THROW(day(w, QDate(2019, 1, 15)), PgError);
     EXPECT_TRUE(blank(g));
     dm.Conn.open(dbParams());
-    WorkingContext().DataSelecionada = QDate(2019, 1, 14);
-    w.ExibirDia();
+    day(w, QDate(2019, 1, 14));
     ASSERT_FALSE(blank(g));
     db().exec("DELETE FROM dbo.aponta WHERE apo_data = '2019-01-20'");
-    WorkingContext().DataSelecionada = QDate(2019, 1, 20);
-    w.ExibirDia();
+    day(w, QDate(2019, 1, 20));
     EXPECT_TRUE(blank(g)) << "no day rows: nothing of the 14th under the 20th's heading";
     EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QWidget*>("pnAponta"));
 
     // a date outside the open period says so instead of showing an empty grid
-    WorkingContext().DataSelecionada = QDate(2019, 2, 10);
-    w.ExibirDia();
+    day(w, QDate(2019, 2, 10));
     EXPECT_TRUE(blank(g));
     EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QTextBrowser*>("HTMLViewer1"));
     EXPECT_TRUE(w.findChild<QTextBrowser*>("HTMLViewer1")
@@ -209,7 +220,7 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     build(Ana);
     build(Bruno);
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     show(w, Ana, "Ana Teste");
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     const int faltas = w.findChild<QLabel*>("lbFaltas")->text().toInt();
@@ -261,7 +272,7 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
 TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
 {
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     w.show();
     w.AtualizarTudo();
     QCoreApplication::processEvents();
@@ -283,7 +294,7 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     QContextMenuEvent e(QContextMenuEvent::Mouse, rect.center(), list->viewport()->mapToGlobal(rect.center()));
     QApplication::sendEvent(list->viewport(), &e);
     EXPECT_EQ(list->Selection(), QVector<int>{bruno});
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, Bruno);
     EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Bruno Teste");
     EXPECT_TRUE(w.acao("acExcluirFunc")->isEnabled());
     w.findChild<QMenu*>("pmFuncionarios")->hide();
@@ -294,7 +305,7 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     EXPECT_EQ(m.texts.value(0), QString::fromUtf8("Excluir o funcionário Bruno Teste?"));
     EXPECT_EQ(db().scalar("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002").toInt(), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
-    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
+    EXPECT_EQ(SelecaoAtual().Funcionario().Id, 0);
     EXPECT_TRUE(w.findChild<QWidget*>("lbTitulo")->isHidden());
     EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QTextBrowser*>("HTMLViewer1"));
     EXPECT_FALSE(w.acao("acExcluirFunc")->isEnabled());
@@ -308,7 +319,7 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
 TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
 {
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     Messages m;
     auto openMarch = [] {
         onModal([](QWidget* modal) {
@@ -376,7 +387,7 @@ TEST(MainLayout, GridTitlesAndToolBarsFitTheirFont)
 TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHide)
 {
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     // windows without a "Fechar" button close on Escape
     QPointer<QWidget> cal = SessaoAtual().Abrir("AbrirCalendario").Janela;
     ASSERT_FALSE(cal.isNull());
@@ -444,14 +455,14 @@ TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
 
     // without the right: the refusal and no window
     Messages m;
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     novo->trigger();
     existente->trigger();
     ASSERT_EQ(m.texts.size(), 2);
     EXPECT_TRUE(m.texts[0].startsWith(QString::fromUtf8("Acesso Não Liberado: "))) << m.texts[0].toStdString();
     m.texts.clear();
 
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     QString seen;
     onModal([&](QWidget* modal) {
         if (auto* d = qobject_cast<TfrmBancoDadosNovoHorvane*>(modal))
@@ -492,7 +503,7 @@ void closeEmployeeWindows()
 TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
 {
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
+    w.Login().IsAdmin = true;
     w.show();
     w.AtualizarTudo();
     QCoreApplication::processEvents();
@@ -603,7 +614,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
 
     // Without the rights: the refusal and no window.
     Messages m;
-    w.WLogin1.IsAdmin = false;
+    w.Login().IsAdmin = false;
     cadastrar->trigger();
     w.acao("acPropFunc")->trigger();
     EXPECT_EQ(m.texts.size(), 2);

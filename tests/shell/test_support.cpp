@@ -14,6 +14,7 @@
 #include "UserRoutines.h"
 #include "UsuarioRelatorios.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QApplication>
@@ -217,15 +218,16 @@ TEST_F(Support, OpensOnlyWithTheRightOrFromAFirstAccessWithoutUsers)
     dm.Conn.open(dbParams());
     DM() = &dm;
     WorkingContext() = TWorkingContext();
+    SelecaoAtual().Limpar();
     {
         TfrmPrincipal w;
         Messages m;
-        w.WLogin1.IsAdmin = false;
+        w.Login().IsAdmin = false;
         EXPECT_THROW(SessaoAtual().Abrir("AbrirSuporteHorvane"), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
 
-        w.WLogin1.IsAdmin = true;
+        w.Login().IsAdmin = true;
         QString aberta;
         closeNextModal(&aberta);
         SessaoAtual().Abrir("AbrirSuporteHorvane");

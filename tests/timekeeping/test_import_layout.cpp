@@ -23,6 +23,7 @@
 #include "TfrmPrincipal.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -487,6 +488,7 @@ protected:
         DM() = &dm;
         TWorkingContext& ctx = WorkingContext();
         ctx = TWorkingContext();
+        SelecaoAtual().Limpar();
         ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     }
     void TearDown() override
@@ -507,7 +509,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
               QStringList{Direito::ConfiguracaoArquivoDeMarcacoes});
     WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     Messages m;
-    main.WLogin1.IsAdmin = false;
+    main.Login().IsAdmin = false;
     {
         QuandoAbrir nunca([](TfrmConfigMarcacoes&) {});
         EXPECT_THROW(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes")), WAbort);
@@ -517,7 +519,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].startsWith(QStringLiteral("Acesso Não Liberado: "))) << m.texts[0].toStdString();
 
-    main.WLogin1.IsAdmin = true;
+    main.Login().IsAdmin = true;
     {
         QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) { w.buttons()->btCancel()->click(); });
         EXPECT_FALSE(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes")).Ok);

@@ -25,6 +25,7 @@
 #include "WErrors.h"
 #include "WFiles.h"
 #include "WindowTestSupport.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -447,6 +448,7 @@ protected:
         dm.Conn.open(dbParams());
         DM() = &dm;
         WorkingContext() = TWorkingContext();
+        SelecaoAtual().Limpar();
         WorkingContext().GrupoAtivo = {1000, QStringLiteral("Grupo")};
     }
     void TearDown() override
@@ -486,13 +488,13 @@ TEST_F(PayrollMenu, UtilitiesCommandOpensTheGroupsLayout)
     EXPECT_TRUE(a->isEnabled());
     {
         testui::OkMessages m;
-        main.WLogin1.IsAdmin = false;
+        main.Login().IsAdmin = false;
         a->trigger();
         EXPECT_FALSE(openLayoutWindow());
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
     }
-    main.WLogin1.IsAdmin = true;
+    main.Login().IsAdmin = true;
     a->trigger();
     TfrmConfigVariaveis* w = openLayoutWindow();
     ASSERT_TRUE(w);

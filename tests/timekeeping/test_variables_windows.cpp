@@ -21,6 +21,7 @@
 #include "TfrmVariaveisDigitacao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "SelecaoAtual.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -290,6 +291,7 @@ protected:
         DM() = dm.get();
         TWorkingContext& wc = WorkingContext();
         wc = TWorkingContext();
+        SelecaoAtual().Limpar();
         wc.GrupoAtivo = {1000, QStringLiteral("Grupo")};
         wc.DataAp1 = QDate(2019, 1, 1);
         wc.DataAp2 = QDate(2019, 1, 31);
@@ -319,7 +321,7 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
         EXPECT_EQ(l->Direitos, QStringList{QLatin1String(d[1])}) << d[0];
     }
     TfrmPrincipal main;
-    TFuncionario ana;
+    TItemFuncionario ana;
     ana.Id = 1001;
     ana.Nome = QStringLiteral("Ana Teste");
     const TDepartamento empresa{1000, QStringLiteral("Empresa")};
@@ -327,7 +329,7 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
         ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {})};
     {
         Messages m;
-        main.WLogin1.IsAdmin = false;
+        main.Login().IsAdmin = false;
         const int before = QApplication::topLevelWidgets().size();
         EXPECT_THROW(programa.Abrir("AbrirVariaveisFuncionario", {{"funcionario", ana.Id}, {"nome", ana.Nome}}),
                      WAbort);
@@ -341,8 +343,8 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
             EXPECT_TRUE(t.startsWith("Acesso Não Liberado: ")) << t.toStdString();
         EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
     }
-    main.WLogin1.IsAdmin = true;
-    main.WLogin1.UserId = 7;
+    main.Login().IsAdmin = true;
+    main.Login().UserId = 7;
     QPointer<QWidget> list = programa.Abrir("AbrirVariaveisFuncionario", {{"funcionario", ana.Id}}).Janela;
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isVisible());
