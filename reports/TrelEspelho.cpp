@@ -245,23 +245,29 @@ const QString SqlJornadas = QStringLiteral(
     " btrim(e.int_hora2_fiscalizacao), e.int_tipotempo, btrim(e.int_hv) "
     "FROM dbo.expedientes e JOIN dbo.aponta a ON a.apo_h = e.int_ind "
     "WHERE a.apo_func = ANY ($1::integer[]) AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_func, e.int_cod");
-// Ext is the day's overtime wherever it went: what is left to be paid and what the day moved to the
-// hour bank (its overtime credits, automatic or by hand, counted before the bank's increase).
+// Ext and Atr are the day's overtime and what it lacked wherever they went: what is left to be paid
+// or discounted and what the day moved to the hour bank (its overtime credits, automatic or by hand,
+// counted before the bank's increase; its absence and discount debits).
 const QString SqlDias2 = QStringLiteral(
     "SELECT a.apo_func, a.apo_data::date, dbo.fn_gettime(a.apo_marcacao1), dbo.fn_gettime(a.apo_marcacao2), "
     " dbo.fn_gettime(a.apo_marcacao3), dbo.fn_gettime(a.apo_marcacao4), "
     " dbo.fn_gettime5nullzero(c.cal_trab), "
     " dbo.fn_gettime5nullzero(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_extra) + dbo.sdt_minutes(c.cal_extraf) "
     "                          + dbo.sdt_minutes(c.cal_extran) + dbo.sdt_minutes(c.cal_extranf) "
-    "                          + coalesce(b.minutos, 0))), "
-    " dbo.fn_gettime5nullzero(c.cal_desconto), dbo.fn_gettime5nullzero(c.cal_abono) "
+    "                          + coalesce(b.extras, 0))), "
+    " dbo.fn_gettime5nullzero(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_desconto) + coalesce(b.debitos, 0))), "
+    " dbo.fn_gettime5nullzero(c.cal_abono) "
     "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
     "LEFT JOIN (SELECT b.bco_func, b.bco_data::date AS dia, "
-    "                  sum(dbo.fn_hourlongtominute(coalesce(b.bco_valorsemacrescimo, b.bco_valor)))::integer AS "
-    "minutos "
+    "                  sum(dbo.fn_hourlongtominute(coalesce(b.bco_valorsemacrescimo, b.bco_valor))) "
+    "                    FILTER (WHERE dbo.tk_bco_extra_automatica(b.bco_status) "
+    "                               OR dbo.tk_bco_extra_manual(b.bco_status))::integer AS extras, "
+    "                  sum(abs(dbo.fn_hourlongtominute(b.bco_valor))) "
+    "                    FILTER (WHERE b.bco_status IN (dbo.tk_bco_falta(), dbo.tk_bco_desc(), "
+    "                                                   dbo.tk_bco_falta_manual(), dbo.tk_bco_desc_manual()))::integer "
+    "                    AS debitos "
     "             FROM dbo.bcohoras b "
     "            WHERE b.bco_func = ANY ($1::integer[]) AND b.bco_data >= $2::date AND b.bco_data < $3::date + 1 "
-    "              AND (b.bco_status BETWEEN 1 AND 4 OR b.bco_status BETWEEN 71 AND 74) "
     "            GROUP BY b.bco_func, b.bco_data::date) b ON b.bco_func = a.apo_func AND b.dia = a.apo_data::date "
     "WHERE a.apo_func = ANY ($1::integer[]) AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_func, a.apo_data");
 

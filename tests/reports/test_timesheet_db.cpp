@@ -136,7 +136,10 @@ TEST_F(Timesheet, HoursOfWholeOvertimeDaysShowWhereTheyWentAlsoInTheHourBank)
     const struct {
         int day;
         const char* punches;
-    } worked[] = {{18, "08:00 12:00 13:00 19:00"}, {19, "08:00 12:06"}, {25, "08:00 12:00 13:00 16:23"}};
+    } worked[] = {{18, "08:00 12:00 13:00 19:00"},
+                  {19, "08:00 12:06"},
+                  {22, "08:40 12:00 13:00 17:00"},
+                  {25, "08:00 12:00 13:00 16:23"}};
     for (const auto& w : worked)
         for (const QString& t : QString::fromLatin1(w.punches).split(u' '))
             importBadge(502, QDate(2019, 1, w.day), t);
@@ -165,6 +168,9 @@ TEST_F(Timesheet, HoursOfWholeOvertimeDaysShowWhereTheyWentAlsoInTheHourBank)
         {1, 25,
          QStringLiteral("25|08:00  12:00  13:00  16:23|08:00|12:00|13:00|16:23|0001||||08:00|12:00|13:00|16:23")},
         {2, 25, QStringLiteral("25 sex|8:00|12:00|13:00|16:23||07:23||")},
+        // what the day lacked, where it went: a late entry and a day missed, taken from the bank
+        {2, 22, QStringLiteral("22 ter|8:40|12:00|13:00|17:00|07:20||00:40|")},
+        {2, 23, QStringLiteral("23 qua|||||||08:00|")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(printedLine(c.layout, E2, c.day), c.line) << "layout " << c.layout << ", day " << c.day;
