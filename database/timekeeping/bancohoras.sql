@@ -216,40 +216,42 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_dia;
     v integer;
-    -- the day's entries as they stand: each status below is written by one step only
-    v_sts integer[];
-    v_edits integer[];
+    -- the day's entries as they stand, by status (1 to 11): each status below is written by one
+    -- step only
+    v_bco dbo.tk_bco_lancamento[];
     v_extras integer[];
     v_naolancarextraf boolean;
     s integer;
 BEGIN
-    SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
-           coalesce(array_agg(coalesce(bh.bco_descricao_edit, 0) ORDER BY bh.bco_status, bh.bco_divisao), '{}')
-      INTO v_sts, v_edits
-      FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia;
+    SELECT array_agg(dbo.tk_bco_lancamento(existe => b.bco_status IS NOT NULL, descricao_edit => b.edit) ORDER BY g.st)
+      INTO v_bco
+      FROM generate_series(1, 11) g(st)
+      LEFT JOIN (SELECT DISTINCT ON (bh.bco_status) bh.bco_status, coalesce(bh.bco_descricao_edit, 0) AS edit
+                   FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia
+                  ORDER BY bh.bco_status, bh.bco_divisao) b ON b.bco_status = g.st;
 
     -- a kind with nothing to post and no entry to replace is left alone; each kind is worked out
     -- from the totals as they came (each moves columns of its own)
     IF p_tot.faltahora > 0 THEN
         IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
-            IF 10 = ANY (v_sts) THEN
+            IF v_bco[10].existe THEN
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
             END IF;
         ELSE
             v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.faltahora), 10, p.par_ind, p,
-                                          v_edits[array_position(v_sts, 10)], 10 = ANY (v_sts), p_calculo);
+                                          v_bco[10].descricao_edit, v_bco[10].existe, p_calculo);
             IF v > 0 THEN
                 p_tot.faltahora := greatest(p_tot.faltahora - v, 0);
                 p_tot.desconto := greatest(p_tot.desconto - v, 0);
             END IF;
         END IF;
-        IF 11 = ANY (v_sts)
+        IF v_bco[11].existe
            AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
         END IF;
-    ELSIF coalesce(p_tot.desconto, 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
+    ELSIF coalesce(p_tot.desconto, 0) > 0 OR v_bco[10].existe OR v_bco[11].existe THEN
         v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.desconto), 11, p.par_ind, p,
-                                      v_edits[array_position(v_sts, 11)], 10 = ANY (v_sts) OR 11 = ANY (v_sts), p_calculo);
+                                      v_bco[11].descricao_edit, v_bco[10].existe OR v_bco[11].existe, p_calculo);
         IF v > 0 THEN
             p_tot.faltahora := 0;
             p_tot.desconto := greatest(p_tot.desconto - v, 0);
@@ -260,9 +262,9 @@ BEGIN
     v_extras := ARRAY[p_tot.extra, p_tot.extran, p_tot.extraf, p_tot.extranf];
     v_naolancarextraf := coalesce(p.par_bco_naolancarextraf, 0) = 1;
     FOR s IN 1..CASE WHEN v_naolancarextraf THEN 2 ELSE 4 END LOOP
-        IF coalesce(v_extras[s], 0) > 0 OR s = ANY (v_sts) THEN
+        IF coalesce(v_extras[s], 0) > 0 OR v_bco[s].existe THEN
             v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(v_extras[s]), s, p.par_ind, p,
-                                          v_edits[array_position(v_sts, s)], s = ANY (v_sts), p_calculo);
+                                          v_bco[s].descricao_edit, v_bco[s].existe, p_calculo);
             IF v > 0 THEN
                 v_extras[s] := greatest(v_extras[s] - v, 0);
             END IF;
@@ -272,7 +274,7 @@ BEGIN
     p_tot.extran := v_extras[2];
     p_tot.extraf := v_extras[3];
     p_tot.extranf := v_extras[4];
-    IF v_naolancarextraf AND (3 = ANY (v_sts) OR 4 = ANY (v_sts)) THEN
+    IF v_naolancarextraf AND (v_bco[3].existe OR v_bco[4].existe) THEN
         DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
     END IF;
 END
