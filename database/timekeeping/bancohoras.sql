@@ -219,16 +219,18 @@ DECLARE
     -- the day's entries as they stand, by status (1 to 11): each status below is written by one
     -- step only
     v_bco dbo.tk_bco_lancamento[];
+    b record;
     v_extras integer[];
     v_naolancarextraf boolean;
     s integer;
 BEGIN
-    SELECT array_agg(dbo.tk_bco_lancamento(existe => b.bco_status IS NOT NULL, descricao_edit => b.edit) ORDER BY g.st)
-      INTO v_bco
-      FROM generate_series(1, 11) g(st)
-      LEFT JOIN (SELECT DISTINCT ON (bh.bco_status) bh.bco_status, coalesce(bh.bco_descricao_edit, 0) AS edit
-                   FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia
-                  ORDER BY bh.bco_status, bh.bco_divisao) b ON b.bco_status = g.st;
+    v_bco := array_fill(dbo.tk_bco_lancamento(), ARRAY[11]);
+    FOR b IN SELECT DISTINCT ON (bh.bco_status) bh.bco_status, coalesce(bh.bco_descricao_edit, 0) AS edit
+               FROM dbo.bcohoras bh
+              WHERE bh.bco_func = p_func AND bh.bco_data = v_dia AND bh.bco_status BETWEEN 1 AND 11
+              ORDER BY bh.bco_status, bh.bco_divisao LOOP
+        v_bco[b.bco_status] := dbo.tk_bco_lancamento(existe => true, descricao_edit => b.edit);
+    END LOOP;
 
     -- a kind with nothing to post and no entry to replace is left alone; each kind is worked out
     -- from the totals as they came (each moves columns of its own)
