@@ -24,7 +24,8 @@ struct TDiaEmail {
     bool Faltou = false;
     // What the day's own results moved into the hour bank (its overtime credits less its absence
     // and discount debits), a signed hour text: hours the day's Extras and Desconto no longer hold.
-    QString Banco;
+    // Empty (as 0:00) shows nothing; rows built without it move nothing.
+    QString Banco{};
 };
 
 // The template with its blocks cut out and one row per day (in the order given) where the day

@@ -224,43 +224,47 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_dia;
     v integer;
-    -- the day's entries as they stand: each status below is written by one step only
-    v_sts integer[];
-    v_edits integer[];
+    -- the day's entries as they stand, by status (the automatic ones): each status below is written by one
+    -- step only
+    v_bco dbo.tk_bco_lancamento[];
+    b record;
     v_extras integer[];
     v_naolancarextraf boolean;
     k integer;
     s integer;
 BEGIN
-    SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
-           coalesce(array_agg(coalesce(bh.bco_descricao_edit, 0) ORDER BY bh.bco_status, bh.bco_divisao), '{}')
-      INTO v_sts, v_edits
-      FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia;
+    v_bco := array_fill(dbo.tk_bco_lancamento(), ARRAY[dbo.tk_bco_desc()]);
+    FOR b IN SELECT DISTINCT ON (bh.bco_status) bh.bco_status, coalesce(bh.bco_descricao_edit, 0) AS edit
+               FROM dbo.bcohoras bh
+              WHERE bh.bco_func = p_func AND bh.bco_data = v_dia AND dbo.tk_bco_automatico(bh.bco_status)
+              ORDER BY bh.bco_status, bh.bco_divisao LOOP
+        v_bco[b.bco_status] := dbo.tk_bco_lancamento(existe => true, descricao_edit => b.edit);
+    END LOOP;
 
     -- a kind with nothing to post and no entry to replace is left alone; each kind is worked out
     -- from the totals as they came (each moves columns of its own)
     IF p_tot.faltahora > 0 THEN
         IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
-            IF dbo.tk_bco_falta() = ANY (v_sts) THEN
+            IF v_bco[dbo.tk_bco_falta()].existe THEN
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_falta();
             END IF;
         ELSE
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.faltahora), dbo.tk_bco_falta(), p.par_ind,
-                                          p, v_edits[array_position(v_sts, dbo.tk_bco_falta())],
-                                          dbo.tk_bco_falta() = ANY (v_sts), p_calculo);
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.faltahora), dbo.tk_bco_falta(),
+                                          p.par_ind, p, v_bco[dbo.tk_bco_falta()].descricao_edit,
+                                          v_bco[dbo.tk_bco_falta()].existe, p_calculo);
             IF v > 0 THEN
                 p_tot.faltahora := greatest(p_tot.faltahora - v, 0);
                 p_tot.desconto := greatest(p_tot.desconto - v, 0);
             END IF;
         END IF;
-        IF dbo.tk_bco_desc() = ANY (v_sts)
+        IF v_bco[dbo.tk_bco_desc()].existe
            AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_desc();
         END IF;
-    ELSIF coalesce(p_tot.desconto, 0) > 0 OR dbo.tk_bco_falta() = ANY (v_sts) OR dbo.tk_bco_desc() = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.desconto), dbo.tk_bco_desc(), p.par_ind, p,
-                                      v_edits[array_position(v_sts, dbo.tk_bco_desc())],
-                                      dbo.tk_bco_falta() = ANY (v_sts) OR dbo.tk_bco_desc() = ANY (v_sts), p_calculo);
+    ELSIF coalesce(p_tot.desconto, 0) > 0 OR v_bco[dbo.tk_bco_falta()].existe OR v_bco[dbo.tk_bco_desc()].existe THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.desconto), dbo.tk_bco_desc(),
+                                      p.par_ind, p, v_bco[dbo.tk_bco_desc()].descricao_edit,
+                                      v_bco[dbo.tk_bco_falta()].existe OR v_bco[dbo.tk_bco_desc()].existe, p_calculo);
         IF v > 0 THEN
             p_tot.faltahora := 0;
             p_tot.desconto := greatest(p_tot.desconto - v, 0);
@@ -272,9 +276,9 @@ BEGIN
     v_naolancarextraf := coalesce(p.par_bco_naolancarextraf, 0) = 1;
     FOR k IN 1..CASE WHEN v_naolancarextraf THEN 2 ELSE 4 END LOOP
         s := (ARRAY[dbo.tk_bco_extd(), dbo.tk_bco_extn(), dbo.tk_bco_extf(), dbo.tk_bco_extnf()])[k];
-        IF coalesce(v_extras[k], 0) > 0 OR s = ANY (v_sts) THEN
+        IF coalesce(v_extras[k], 0) > 0 OR v_bco[s].existe THEN
             v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(v_extras[k]), s, p.par_ind, p,
-                                          v_edits[array_position(v_sts, s)], s = ANY (v_sts), p_calculo);
+                                          v_bco[s].descricao_edit, v_bco[s].existe, p_calculo);
             IF v > 0 THEN
                 v_extras[k] := greatest(v_extras[k] - v, 0);
             END IF;
@@ -284,7 +288,7 @@ BEGIN
     p_tot.extran := v_extras[2];
     p_tot.extraf := v_extras[3];
     p_tot.extranf := v_extras[4];
-    IF v_naolancarextraf AND (dbo.tk_bco_extf() = ANY (v_sts) OR dbo.tk_bco_extnf() = ANY (v_sts)) THEN
+    IF v_naolancarextraf AND (v_bco[dbo.tk_bco_extf()].existe OR v_bco[dbo.tk_bco_extnf()].existe) THEN
         DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
            AND bco_status IN (dbo.tk_bco_extf(), dbo.tk_bco_extnf());
     END IF;

@@ -496,10 +496,6 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
--- The part of a build of p_d1 to p_d2: the employee's part, the dates, the punches the build may
--- file or move (from two days before to three days after, and those filed into those days), the
--- day rows, results and pre-calculations of every day they may be filed into, the schedules of
--- those rows, and the justifications and hour-bank entries of the dates.
 -- Digest of the program's stored code, worked out once per session (about a millisecond).
 CREATE FUNCTION dbo.tk_impressao_codigo()
 RETURNS text
@@ -520,6 +516,10 @@ END
 $$;
 GO
 
+-- The part of a build of p_d1 to p_d2: the employee's part, the dates, the punches the build may
+-- file or move (from two days before to three days after, and those filed into those days), the
+-- day rows, results and pre-calculations of every day they may be filed into, the schedules of
+-- those rows, and the justifications and hour-bank entries of the dates.
 CREATE FUNCTION dbo.tk_impressao_periodo(p_func integer, p_d1 date, p_d2 date, p_funcionario text)
 RETURNS text
 LANGUAGE plpgsql STABLE AS $$
@@ -903,14 +903,15 @@ BEGIN
                                                             v.compensarintervalo),
                             p_expedientes, f, p_marcacoes);
         p_dias[r] := x.r_dia;
-        r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
+        IF x.r_novo THEN
+            r_pre_novos := r_pre_novos || r;
+        END IF;
         IF cardinality(x.r_marcacoes) > 0 THEN
             SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
               FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
         END IF;
     END LOOP;
     r_arquivou := linhas <> '{}';
-    r_pre_novos := array_remove(r_pre_novos, NULL);
     r_dias := '{}';
     FOREACH r IN ARRAY linhas LOOP
         r_dias := r_dias || p_dias[r];

@@ -950,6 +950,46 @@ GO
 -- The weekly rests of the windows the run touched are settled in the same transaction and the
 -- windows cleared, so a run that is committed is complete: when the import's connection is lost
 -- halfway, no week it filed waits for a settlement that will never come.
+-- An employee of an import run as the run goes (importar_marcacoes_lote): the day whose
+-- computation waits for his next punch, with the slot and moment of its last punch (adiado_*, as
+-- importar_marcacao hands them on; slot 0: none waits), whether a stored punch of his is later than
+-- one of his punches of the run (antes), the latest moment of his punches the run filed so far
+-- (ultimo), and the days to build again at the end (refazer_de to refazer_ate; none: NULL).
+CREATE TYPE dbo.tk_lote_situacao AS (
+    adiado_dia date,
+    adiado_slot integer,
+    adiado_ultima timestamp,
+    antes boolean,
+    ultimo timestamp,
+    refazer_de date,
+    refazer_ate date
+);
+GO
+
+CREATE FUNCTION dbo.tk_lote_situacao(adiado_dia date DEFAULT NULL, adiado_slot integer DEFAULT 0,
+    adiado_ultima timestamp DEFAULT NULL, antes boolean DEFAULT false, ultimo timestamp DEFAULT NULL,
+    refazer_de date DEFAULT NULL, refazer_ate date DEFAULT NULL)
+RETURNS dbo.tk_lote_situacao
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ROW(adiado_dia, adiado_slot, adiado_ultima, antes, ultimo, refazer_de, refazer_ate)::dbo.tk_lote_situacao
+$$;
+GO
+
+-- What a punch of an import run gave: its status, its employee's name and the error met.
+CREATE TYPE dbo.tk_lote_resultado AS (
+    ret integer,
+    funcnome text,
+    erro text
+);
+GO
+
+CREATE FUNCTION dbo.tk_lote_resultado(ret integer DEFAULT NULL, funcnome text DEFAULT NULL, erro text DEFAULT NULL)
+RETURNS dbo.tk_lote_resultado
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ROW(ret, funcnome, erro)::dbo.tk_lote_resultado
+$$;
+GO
+
 CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[],
     p_grupo_bloqueado boolean DEFAULT false)
 RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text)
@@ -966,24 +1006,16 @@ DECLARE
     v_m timestamp;
     -- punches already stored, and punches of which no row is stored at all (tk_lote_guardadas)
     g record;
-    -- the employees of the run, each punch's place among them and the day each one's punches
-    -- keep waiting (see importar_marcacao)
+    -- the employees of the run (their keys), each punch's place among them, and how each one's
+    -- part of the run stands (v_sit, by place)
     v_emps integer[];
     v_ne integer;
     v_ei integer[];
-    s_dia date[];
-    s_slot integer[];
-    s_ultima timestamp[];
-    -- for each employee: some stored punch of his is later than one of his punches of the run, the
-    -- latest moment of his punches filed by the run so far, and the days to build again
-    s_antes boolean[];
-    s_ultimo timestamp[];
-    s_de date[];
-    s_ate date[];
+    v_sit dbo.tk_lote_situacao[];
+    s dbo.tk_lote_situacao;
     -- what each punch gave
-    r_ret integer[];
-    r_nome text[];
-    r_erro text[];
+    v_res dbo.tk_lote_resultado[];
+    v_nome text;
     v_feitos integer := 0;
 BEGIN
     -- the group's turn, and every lock wait of the run, bounded (unless the session set a bound of its own)
@@ -1013,85 +1045,83 @@ BEGIN
     -- in the order of the run; each employee's waiting day is kept apart (v_emps: his place)
     v_emps := ARRAY(SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f);
     v_ne := coalesce(array_length(v_emps, 1), 0);
-    s_dia := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
-    s_slot := array_fill(0, ARRAY[greatest(v_ne, 1)]);
-    s_ultima := array_fill(NULL::timestamp, ARRAY[greatest(v_ne, 1)]);
-    s_ultimo := array_fill(NULL::timestamp, ARRAY[greatest(v_ne, 1)]);
-    s_de := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
-    s_ate := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
     v_ei := ARRAY(SELECT CASE WHEN u.f > 0 THEN array_position(v_emps, u.f) END
                     FROM unnest(v_funcs) WITH ORDINALITY AS u(f, i) ORDER BY u.i);
-    -- the employees with a stored punch later than one of their punches of the run, within its reach
-    s_antes := ARRAY(SELECT EXISTS (SELECT 1 FROM dbo.marcacoes m
-                                     WHERE m.mrc_func = e.f AND m.mrc_datahora > t.de AND m.mrc_datahora < t.ate
-                                       AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(),
-                                                            dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()))
-                       FROM unnest(v_emps) WITH ORDINALITY AS e(f, k)
-                      CROSS JOIN LATERAL (SELECT date_trunc('minute', min(u.m)) AS de,
-                                                 (max(u.m)::date + 3)::timestamp AS ate
-                                            FROM unnest(v_funcs, p_momento) AS u(f, m) WHERE u.f = e.f) t
-                      ORDER BY e.k);
-    r_ret := array_fill(NULL::integer, ARRAY[v_n]);
-    r_nome := array_fill(NULL::text, ARRAY[v_n]);
-    r_erro := array_fill(NULL::text, ARRAY[v_n]);
+    -- nothing waits yet; antes: a stored punch later than one of his punches of the run, within its
+    -- reach
+    v_sit := ARRAY(SELECT dbo.tk_lote_situacao(
+                              antes => EXISTS (SELECT 1 FROM dbo.marcacoes m
+                                                WHERE m.mrc_func = e.f AND m.mrc_datahora > t.de
+                                                  AND m.mrc_datahora < t.ate
+                                                  AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(),
+                                                                       dbo.tk_mrc_saida(),
+                                                                       dbo.tk_mrc_fora_das_faixas())))
+                     FROM unnest(v_emps) WITH ORDINALITY AS e(f, k)
+                    CROSS JOIN LATERAL (SELECT date_trunc('minute', min(u.m)) AS de,
+                                               (max(u.m)::date + 3)::timestamp AS ate
+                                          FROM unnest(v_funcs, p_momento) AS u(f, m) WHERE u.f = e.f) t
+                    ORDER BY e.k);
+    v_res := array_fill(NULL::dbo.tk_lote_resultado, ARRAY[v_n]);
     FOR i IN 1 .. v_n LOOP
         IF v_funcs[i] = ANY (v_ocupados) THEN
-            r_ret[i] := dbo.tk_mrc_erro();
-            r_nome[i] := (SELECT rtrim(f.func_nome) FROM dbo.funcionarios f WHERE f.func_ind = v_funcs[i]);
-            r_erro[i] := format('O funcionário %s está em uso por outra sessão (processamento do apontamento, '
-                                'importação ou alteração de dias em andamento); a marcação não foi importada. '
-                                'Importe o arquivo novamente mais tarde.', r_nome[i]);
+            v_nome := (SELECT rtrim(f.func_nome) FROM dbo.funcionarios f WHERE f.func_ind = v_funcs[i]);
+            v_res[i] := dbo.tk_lote_resultado(
+                ret => dbo.tk_mrc_erro(), funcnome => v_nome,
+                erro => format('O funcionário %s está em uso por outra sessão (processamento do apontamento, '
+                               'importação ou alteração de dias em andamento); a marcação não foi importada. '
+                               'Importe o arquivo novamente mais tarde.', v_nome));
             v_feitos := i;
             CONTINUE;
         END IF;
         IF (g.r_func)[i] IS NOT NULL THEN
-            r_ret[i] := dbo.tk_mrc_ja_importada();
-            r_nome[i] := (g.r_nome)[i];
+            v_res[i] := dbo.tk_lote_resultado(ret => dbo.tk_mrc_ja_importada(), funcnome => (g.r_nome)[i]);
             v_feitos := i;
             CONTINUE;
         END IF;
+        -- a punch of nobody (k NULL) has nothing waiting: every field of s is NULL
         k := v_ei[i];
+        s := v_sit[k];
         BEGIN
             SELECT m.ret, m.r_funcnome, m.r_adiado_dia, m.r_adiado_slot, m.r_adiado_ultima INTO y
               FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
                                          p_momento => p_momento[i], p_digitado => 0,
                                          -- the employee looked up above (a punch without a moment is dated now there)
                                          p_func => CASE WHEN v_funcs[i] > 0 AND p_momento[i] IS NOT NULL THEN v_funcs[i] END,
-                                         p_adiado_dia => s_dia[k], p_adiado_slot => CASE WHEN k IS NOT NULL THEN s_slot[k] END,
-                                         p_adiado_ultima => s_ultima[k], p_nova => (g.r_nova)[i], p_refazer => false) m;
-            r_ret[i] := y.ret;
-            r_nome[i] := rtrim(y.r_funcnome);
+                                         p_adiado_dia => s.adiado_dia, p_adiado_slot => s.adiado_slot,
+                                         p_adiado_ultima => s.adiado_ultima, p_nova => (g.r_nova)[i],
+                                         p_refazer => false) m;
+            v_res[i] := dbo.tk_lote_resultado(ret => y.ret, funcnome => rtrim(y.r_funcnome));
             IF k IS NOT NULL THEN
-                s_dia[k] := y.r_adiado_dia;
-                s_slot[k] := y.r_adiado_slot;
-                s_ultima[k] := y.r_adiado_ultima;
+                s.adiado_dia := y.r_adiado_dia;
+                s.adiado_slot := y.r_adiado_slot;
+                s.adiado_ultima := y.r_adiado_ultima;
                 IF y.ret IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()) THEN
                     v_m := date_trunc('minute', p_momento[i]);
                     -- it comes before a later punch of his: its days are built again at the end
-                    IF (s_ultimo[k] > v_m AND s_ultimo[k] < (v_m::date + 3)::timestamp)
-                       OR (s_antes[k] AND dbo.tk_marcacao_antes_de_outra(v_emps[k], v_m)) THEN
-                        s_de[k] := least(s_de[k], v_m::date - 1);
-                        s_ate[k] := greatest(s_ate[k], v_m::date + 3);
+                    IF (s.ultimo > v_m AND s.ultimo < (v_m::date + 3)::timestamp)
+                       OR (s.antes AND dbo.tk_marcacao_antes_de_outra(v_emps[k], v_m)) THEN
+                        s.refazer_de := least(s.refazer_de, v_m::date - 1);
+                        s.refazer_ate := greatest(s.refazer_ate, v_m::date + 3);
                     END IF;
-                    s_ultimo[k] := greatest(s_ultimo[k], v_m);
+                    s.ultimo := greatest(s.ultimo, v_m);
                 END IF;
+                v_sit[k] := s;
             END IF;
         EXCEPTION
             WHEN deadlock_detected OR lock_not_available THEN
                 EXIT;
             WHEN OTHERS THEN
-                r_ret[i] := dbo.tk_mrc_erro();
-                r_nome[i] := '';
-                r_erro[i] := SQLERRM;
+                v_res[i] := dbo.tk_lote_resultado(ret => dbo.tk_mrc_erro(), funcnome => '', erro => SQLERRM);
         END;
         v_feitos := i;
     END LOOP;
     -- the days still waiting, each once, then the days to build again (a failure here undoes the
     -- whole run)
     FOR k IN 1 .. v_ne LOOP
-        PERFORM dbo.tk_importacao_calcular_dia(v_emps[k], s_dia[k], s_slot[k]);
-        IF s_de[k] IS NOT NULL THEN
-            PERFORM dbo.tk_dias_refazer(v_emps[k], s_de[k], s_ate[k]);
+        s := v_sit[k];
+        PERFORM dbo.tk_importacao_calcular_dia(v_emps[k], s.adiado_dia, s.adiado_slot);
+        IF s.refazer_de IS NOT NULL THEN
+            PERFORM dbo.tk_dias_refazer(v_emps[k], s.refazer_de, s.refazer_ate);
         END IF;
     END LOOP;
     IF to_regclass('pg_temp.dbtdescdsr') IS NOT NULL THEN
@@ -1106,12 +1136,12 @@ BEGIN
     END IF;
     FOR i IN 1 .. v_feitos LOOP
         ordem := i;
-        ret := r_ret[i];
-        r_funcnome := r_nome[i];
-        erro := r_erro[i];
+        ret := v_res[i].ret;
+        r_funcnome := v_res[i].funcnome;
+        erro := v_res[i].erro;
         k := v_ei[i];
         -- a punch of a day built again: the status it ends with
-        IF k IS NOT NULL AND s_de[k] IS NOT NULL
+        IF k IS NOT NULL AND v_sit[k].refazer_de IS NOT NULL
            AND ret IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()) THEN
             SELECT m.mrc_status INTO ret FROM dbo.marcacoes m
              WHERE m.mrc_func = v_emps[k] AND m.mrc_datahora = date_trunc('minute', p_momento[i])

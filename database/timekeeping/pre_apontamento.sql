@@ -42,23 +42,32 @@ GO
 
 -- Punches 1 to 4 (a fixed day) or 1 to 8 (a variable day) in ascending order: the pairs (1,2),
 -- (1,3), ... (i < j, i ascending, then j) swap when the first is later (an empty slot never takes
--- part). r_trocas lists the two moments of each swap of a fixed day, in order: the punch rows
--- filed on the day at those moments exchange their slot indexes.
-CREATE FUNCTION dbo.tk_ordem_marcacoes(p_m timestamp[], p_fixo boolean, OUT r_m timestamp[], OUT r_trocas timestamp[])
+-- part). p_o, r_o: the slots' occurrence letters; a fixed day's stay in their slots, a variable
+-- day's go with their punches (a typed punch stays typed wherever the order puts it). r_trocas
+-- lists the two moments of each swap of a fixed day, in order: the punch rows filed on the day at
+-- those moments exchange their slot indexes.
+CREATE FUNCTION dbo.tk_ordem_marcacoes(p_m timestamp[], p_o character(1)[], p_fixo boolean,
+                                       OUT r_m timestamp[], OUT r_o character(1)[], OUT r_trocas timestamp[])
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     n integer := CASE WHEN p_fixo THEN 4 ELSE 8 END;
     i integer;
     j integer;
     t timestamp;
+    c character(1);
 BEGIN
     r_m := p_m;
+    r_o := p_o;
     r_trocas := '{}';
     FOR i IN 1..n - 1 LOOP
         FOR j IN i + 1..n LOOP
             IF r_m[i] > r_m[j] THEN
                 IF p_fixo THEN
                     r_trocas := r_trocas || r_m[i] || r_m[j];
+                ELSE
+                    c := r_o[i];
+                    r_o[i] := r_o[j];
+                    r_o[j] := c;
                 END IF;
                 t := r_m[i];
                 r_m[i] := r_m[j];
@@ -97,7 +106,7 @@ BEGIN
     IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    o := dbo.tk_ordem_marcacoes(m, true);
+    o := dbo.tk_ordem_marcacoes(m, NULL, true);
     IF o.r_trocas <> '{}' THEN
         FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
             PERFORM dbo.inverter_marcacoes_funcionario_data(p_func, p_data, o.r_trocas[2 * k - 1], o.r_trocas[2 * k]);
@@ -111,25 +120,31 @@ END
 $$;
 GO
 
--- Puts punches 1 to 8 of a variable day in ascending order.
+-- Puts punches 1 to 8 of a variable day in ascending order, each with its occurrence letter.
 CREATE FUNCTION dbo.ajustar_ordem_marcacoes_variaveis(p_func integer, p_data timestamp)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     m timestamp[];
+    oc character(1)[];
     o record;
 BEGIN
     SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4,
-                 apo_marcacao5, apo_marcacao6, apo_marcacao7, apo_marcacao8] INTO m
+                 apo_marcacao5, apo_marcacao6, apo_marcacao7, apo_marcacao8],
+           ARRAY[apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, apo_ocorrencia4,
+                 apo_ocorrencia5, apo_ocorrencia6, apo_ocorrencia7, apo_ocorrencia8]::character(1)[] INTO m, oc
       FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p_data::date;
     IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    o := dbo.tk_ordem_marcacoes(m, false);
+    o := dbo.tk_ordem_marcacoes(m, oc, false);
     IF o.r_m IS DISTINCT FROM m THEN
         UPDATE dbo.aponta SET apo_marcacao1 = o.r_m[1], apo_marcacao2 = o.r_m[2], apo_marcacao3 = o.r_m[3],
                               apo_marcacao4 = o.r_m[4], apo_marcacao5 = o.r_m[5], apo_marcacao6 = o.r_m[6],
-                              apo_marcacao7 = o.r_m[7], apo_marcacao8 = o.r_m[8]
+                              apo_marcacao7 = o.r_m[7], apo_marcacao8 = o.r_m[8],
+                              apo_ocorrencia1 = o.r_o[1], apo_ocorrencia2 = o.r_o[2], apo_ocorrencia3 = o.r_o[3],
+                              apo_ocorrencia4 = o.r_o[4], apo_ocorrencia5 = o.r_o[5], apo_ocorrencia6 = o.r_o[6],
+                              apo_ocorrencia7 = o.r_o[7], apo_ocorrencia8 = o.r_o[8]
          WHERE apo_func = p_func AND apo_data = p_data::date;
     END IF;
     RETURN 0;
@@ -786,7 +801,7 @@ GO
 
 -- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule
 -- p_expedientes[d.expediente]): its punches are put in order as ajustar_ordem_marcacoes_fixas or
--- _variaveis put them, the punch rows filed on the day at the moments swapped exchanging their
+-- _variaveis put them (a variable day's letters with them), the punch rows filed on the day at the moments swapped exchanging their
 -- slots as the table's do (inverter_marcacoes_funcionario_data: of each moment the row of lowest
 -- key, both found and not both without a slot); then tk_pre_calculo. A closed day, one without a
 -- row or without a schedule is left alone. p_marcacoes: the punches of the build. r_dia: the row
@@ -812,8 +827,9 @@ BEGIN
         RETURN;
     END IF;
     IF dbo.tk_marcacoes_fora_de_ordem(d.marcacao, p_ns[1] <> 0) THEN
-        o := dbo.tk_ordem_marcacoes(d.marcacao, p_ns[1] <> 0);
+        o := dbo.tk_ordem_marcacoes(d.marcacao, d.ocorrencia, p_ns[1] <> 0);
         r_dia.marcacao := o.r_m;
+        r_dia.ocorrencia := o.r_o;
         r_dia.alterado := true;
         IF o.r_trocas <> '{}' THEN
             -- the punches filed on the day at the moments swapped, lowest key first

@@ -237,6 +237,22 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 GO
 
+-- The hour-bank entries of a status on a day as they stand, for the automatic bank to replace
+-- (tk_bancohoras_dia, an array by status): whether the day has one, and whether the description of
+-- its first division was edited by hand (NULL when none).
+CREATE TYPE dbo.tk_bco_lancamento AS (
+    existe boolean,
+    descricao_edit integer
+);
+GO
+
+CREATE FUNCTION dbo.tk_bco_lancamento(existe boolean DEFAULT false, descricao_edit integer DEFAULT NULL)
+RETURNS dbo.tk_bco_lancamento
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ROW(existe, descricao_edit)::dbo.tk_bco_lancamento
+$$;
+GO
+
 -- A day's schedule as the range's resolution gives it (tk_expediente_periodo): schedule key or day
 -- code, extra type, weekly rest, and whether the day is a holiday of the employee.
 CREATE TYPE dbo.tk_dia_horario AS (

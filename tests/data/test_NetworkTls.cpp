@@ -430,8 +430,9 @@ TEST(NetworkTls, LibpqsEnvironmentTakesThePasswordNowhere)
         EXPECT_FALSE(message.isEmpty()) << "connected to the stand-in";
         EXPECT_FALSE(readLog(log).contains("password " + s.password))
             << "the password reached the server of " << k.variable;
-        if (k.server.isEmpty())
+        if (k.server.isEmpty()) {
             EXPECT_TRUE(message.startsWith(QString::fromUtf8("Servidor não informado."))) << message.toStdString();
+        }
     }
     EXPECT_FALSE(readLog(log).contains("password ")) << readLog(log).toStdString();
 }

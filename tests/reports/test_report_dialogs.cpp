@@ -317,8 +317,9 @@ protected:
         w.buttons()->clickOk();
         EXPECT_TRUE(shown);
         EXPECT_NE(w.isVisible(), !report.pages.isEmpty()) << "the dialog closes once its preview was shown";
-        if (!report.pages.isEmpty())
+        if (!report.pages.isEmpty()) {
             EXPECT_EQ(w.result(), QDialog::Accepted);
+        }
         EXPECT_TRUE(tableGone());
         last = report;
         if (report.pages.isEmpty())

@@ -124,8 +124,8 @@ TEST_F(MainRights, EveryRightOfTheCatalogueRefusesItsRoadsWithoutIt)
 {
     struct Caminho {
         const char* direito;
-        const char* nome;                           // "ac...", "pm...": a command; "Abrir...": a launcher
-        std::function<void(TfrmPrincipal&)> passo;  // else a step of a window
+        const char* nome;                             // "ac...", "pm...": a command; "Abrir...": a launcher
+        std::function<void(TfrmPrincipal&)> passo{};  // else a step of a window
     };
     const auto portaria = [](TfrmPrincipal&) {
         TfrmArquivosPortaria janela(SessaoAtual(), 0, {}, [] {});
@@ -233,8 +233,9 @@ TEST_F(MainRights, EveryRightOfTheCatalogueRefusesItsRoadsWithoutIt)
     }
     for (const TLoginFuncao& f : LoginFuncoes) {
         const QString codigo = QString::fromLatin1(f.codigo);
-        if (codigo.contains(u'.') && !semCaminho.contains(codigo))
+        if (codigo.contains(u'.') && !semCaminho.contains(codigo)) {
             EXPECT_TRUE(guardados.contains(codigo)) << f.codigo << " " << f.descricao << ": no road in the table";
+        }
     }
 
     // with every right the commands are on (those waiting for an employee or hidden until the grid

@@ -539,11 +539,49 @@ TEST_F(DayCalcFiling, RebuildKeepsOnlyTheSlotsAPersonChose)
                 "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1020)"));
         build(E1, Wed, Wed);
         EXPECT_EQ(filled(Wed), QString::fromLatin1(c.filedAfter));
-        if (c.totalsAfter)
+        if (c.totalsAfter) {
             EXPECT_EQ(totals(E1, Wed), expected(QString::fromLatin1(c.totalsAfter), QStringLiteral("4:30")));
+        }
         // and again: a rebuild of a rebuilt day changes nothing
         build(E1, Wed, Wed);
         EXPECT_EQ(filled(Wed), QString::fromLatin1(c.filedAfter));
+    }
+}
+
+// A day's punches put in order (on the stored row and in the builder's memory alike): a variable
+// day's occurrence letters go with their punches, a fixed day's stay in their slots (the punch rows
+// exchange their slots there instead); an empty slot takes no part.
+TEST_F(DayCalcFiling, PuttingADayInOrder)
+{
+    struct Case {
+        bool fixedDay;
+        const char* day;  // its slots: "hh:mm" and letter, "-" an empty slot
+        const char* expected;
+    } cases[] = {
+        {false, "12:00O 08:00I", "08:00I 12:00O"},
+        {false, "08:00O 12:00O 17:00O 13:00I", "08:00O 12:00O 13:00I 17:00O"},
+        {false, "08:00O - 13:00I 12:00O", "08:00O - 12:00O 13:00I"},
+        {false, "17:00I 13:00O 12:00I 08:00O", "08:00O 12:00I 13:00O 17:00I"},
+        {false, "08:00I 12:00O 13:00O 17:00I", "08:00I 12:00O 13:00O 17:00I"},
+        {true, "12:00O 08:00I 13:00O 17:00O", "08:00O 12:00I 13:00O 17:00O"},
+    };
+    for (const Case& c : cases) {
+        const QString got =
+            db().scalar(
+                    QStringLiteral(
+                        "WITH t AS (SELECT u.tok, u.k FROM unnest(string_to_array($1, ' ')) WITH ORDINALITY u(tok, k)),"
+                        " a AS (SELECT array_agg(CASE WHEN t.tok <> '-' THEN ('2019-01-16 ' || left(t.tok, "
+                        "5))::timestamp"
+                        "                        END ORDER BY t.k) AS m,"
+                        "              array_agg(CASE WHEN t.tok <> '-' THEN substr(t.tok, 6, 1) END::character(1)"
+                        "                        ORDER BY t.k) AS o FROM t)"
+                        "SELECT string_agg(CASE WHEN x.m IS NULL THEN '-' ELSE to_char(x.m, 'HH24:MI') || x.o END, ' '"
+                        "                  ORDER BY x.k)"
+                        "  FROM a, dbo.tk_ordem_marcacoes(a.m, a.o, $2) r,"
+                        "       unnest(r.r_m, r.r_o) WITH ORDINALITY x(m, o, k)"),
+                    {QLatin1String(c.day), c.fixedDay})
+                .toString();
+        EXPECT_EQ(got, QLatin1String(c.expected)) << (c.fixedDay ? "fixed " : "variable ") << c.day;
     }
 }
 

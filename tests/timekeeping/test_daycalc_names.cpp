@@ -29,6 +29,8 @@ const char* const Inline[] = {
     "tk_pre", "tk_dia", "tk_totais", "tk_funcionario_calculo", "tk_aponta", "tk_preaponta", "tk_marcacao",
     "tk_dia_horario", "tk_ordem", "tk_pre_de", "tk_pre_linha", "tk_dia_linha", "tk_funcionario_calculo_linha",
     "tk_dia_aponta", "tk_marcacao_arquivada", "fn_horanoturna",
+    // the rows of the hour bank's entries and of a file's run
+    "tk_bco_lancamento", "tk_lote_situacao", "tk_lote_resultado",
     // the filing rule's order of a row's slots
     "tk_marcacao_ordem", "tk_ordem_faixa"};
 }  // namespace
@@ -66,11 +68,11 @@ TEST_F(DayCalcNames, NamedNumbersAreConstantsOfThePlan)
     }
 }
 
-// Two employees' weeks built, refiled, recalculated and imported to, with night hours, an hour
-// bank, a discounted weekly rest and a variable day: a named number or a row constructor may run
-// while a statement is planned (an immutable function of constants is worked out then), never
-// while the work runs, so a second week of the same work calls none of them (the calls of the
-// stored code's own steps, counted as a control, grow).
+// Two employees' weeks built, refiled, recalculated and imported to (a punch at a time and a
+// file's run), with night hours, an hour bank, a discounted weekly rest and a variable day: a
+// named number or a row constructor may run while a statement is planned (an immutable function
+// of constants is worked out then), never while the work runs, so a second week of the same work
+// calls none of them (the calls of the stored code's own steps, counted as a control, grow).
 TEST_F(DayCalcNames, BuildingDaysCallsNoNamedNumberOrConstructor)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_bcohoras = 1, func_descdsr = 1 WHERE func_ind = 1002"));
@@ -91,6 +93,12 @@ TEST_F(DayCalcNames, BuildingDaysCallsNoNamedNumberOrConstructor)
         build(E1, mon, mon.addDays(4));
         build(E2, mon, mon.addDays(4));
         EXPECT_EQ(importBadge(501, mon.addDays(4), QStringLiteral("08:02")), 1);
+        // a file's run
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT ret FROM dbo.importar_marcacoes_lote($1, ARRAY[NULL]::text[], "
+                                             "ARRAY[501]::bigint[], ARRAY[$2::timestamp])"),
+                              {Group, QDateTime(mon.addDays(4), QTime(12, 1))})
+                      .toInt(),
+                  2);
         EXPECT_EQ(importBadge(502, mon.addDays(2), QStringLiteral("21:58")), 1);
         EXPECT_EQ(importBadge(502, mon.addDays(3), QStringLiteral("06:03")), 2);
         db().exec(QStringLiteral("SELECT dbo.reimportar_marcacoes(p_func => $1, p_data => $2)"), {E1, mon.addDays(2)});
@@ -147,8 +155,9 @@ TEST_F(DayCalcNames, ConstructorsListTheirTypesFields)
         constructors << r.value(i, 0).toString();
         EXPECT_EQ(r.value(i, 1).toString(), r.value(i, 2).toString()) << r.value(i, 0).toString().toStdString();
     }
-    for (const char* c : {"tk_aponta", "tk_dia", "tk_dia_horario", "tk_funcionario_calculo", "tk_marcacao", "tk_ordem",
-                          "tk_pre", "tk_preaponta", "tk_totais"})
+    for (const char* c :
+         {"tk_aponta", "tk_bco_lancamento", "tk_dia", "tk_dia_horario", "tk_funcionario_calculo", "tk_lote_resultado",
+          "tk_lote_situacao", "tk_marcacao", "tk_ordem", "tk_pre", "tk_preaponta", "tk_totais"})
         EXPECT_TRUE(constructors.contains(QLatin1String(c))) << c;
 }
 

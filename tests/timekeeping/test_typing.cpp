@@ -220,6 +220,34 @@ TEST_F(Typing, VariableDayTakesTheTypedPunchWhileItHasAFreeSlot)
     EXPECT_EQ(snapshot(E1), full);
 }
 
+// A variable day put in order keeps each punch's letter with it: a punch typed past a free slot,
+// then a later clock punch filed into that slot, end in time order as typed and clock punches
+// (the disregarding dialog offers the clock's, not the typed one), as a rebuild files them.
+TEST_F(Typing, VariableDayInOrderKeepsEachPunchsLetter)
+{
+    testui::Messages box(QMessageBox::Ok);
+    db().rollback();
+    restaurar = QStringLiteral("UPDATE dbo.hora SET hr_horario = 1001 WHERE hr_func = 1001");
+    db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 1008 WHERE hr_func = 1001"));
+    db().begin();
+    committed();
+    importBadge(501, Tue, QStringLiteral("08:00"));
+    importBadge(501, Tue, QStringLiteral("12:00"));
+    edicao().Digitar(E1, Tue, {{4, at(Tue, "13:00"), QStringLiteral("Esquecimento")}});
+    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O - 13:00I"));
+    importBadge(501, Tue, QStringLiteral("17:00"));
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00I 17:00O"));
+    TfrmMarcacoesDesconsiderar w(sessao);
+    w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Tue);
+    EXPECT_EQ(Controle<TWCheckBox>(w, "cbMarcacao3")->text(), QStringLiteral("15/01/2019 13:00"));
+    EXPECT_EQ(Controle<TWComboBox>(w, "edObs3")->value(), QStringLiteral("[ MARCAÇÃO INCLUÍDA ]"));
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbMarcacao3")->isEnabled());
+    EXPECT_EQ(Controle<TWCheckBox>(w, "cbMarcacao4")->text(), QStringLiteral("15/01/2019 17:00"));
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbMarcacao4")->isEnabled());
+    build(E1, Tue, Tue);
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00I 17:00O"));
+}
+
 // A day without schedule (day off, holiday) has no slot to take a typed punch, nor would it count
 // there: the typing refuses it, says what gives it a place, and the dialog shows it at once.
 TEST_F(Typing, DayWithoutScheduleTakesNoTypedPunch)
