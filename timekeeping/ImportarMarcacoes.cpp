@@ -968,7 +968,7 @@ public:
     void Registrar(const TLinhaImportacao& l)
     {
         for (const QString& t : l.Textos)
-            registrar(LinhaResultado(l.Marcacao, t));
+            registrar(l.Marcacao, t);
         if (!l.Conta)
             return;
         contar(l);
@@ -979,7 +979,7 @@ public:
         if (!l.Motivo.isEmpty())
             texto += QStringLiteral(" (") + l.Motivo + QLatin1Char(')');
         if (!texto.isEmpty())
-            registrar(LinhaResultado(l.Marcacao, texto));
+            registrar(l.Marcacao, texto);
     }
 
     // The result, once every run is filed and every bracket settled.
@@ -995,10 +995,11 @@ public:
     }
 
 private:
-    void registrar(const QString& linha) const
+    // the log line is made only when somebody reads it
+    void registrar(const TMarcacao& m, const QString& texto) const
     {
         if (m_registrar)
-            m_registrar(linha);
+            m_registrar(LinhaResultado(m, texto));
     }
 
     void contar(const TLinhaImportacao& l)
