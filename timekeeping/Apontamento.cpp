@@ -119,173 +119,214 @@ void criarApontamentoFuncionario(PgConnection& conn, const TPeriodoRun& ctx, int
                        hook);
 }
 
-// Processes the list on `n` connections of their own; returns, in list order, the employees no
-// connection finished (all finished = empty). A connection that is lost stops taking work and
-// hands back its employee and the ones it built: their weekly rests were to be settled by its
-// bracket, so another connection builds them again. Results arrive on this thread, which shows
-// them, moves the progress and passes Cancel on.
-std::vector<int> processarParalelo(PgConnection& conn, const TPeriodoRun& ctx, const TListaFuncionarios& lista, int n,
-                                   TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
-{
-    const int total = int(lista.size());
-    std::vector<int> funcionarios(total);
-    for (int i = 0; i < total; ++i)
-        funcionarios[i] = lista[i].Id;
-
-    std::atomic<int> proximo{0};
-    std::atomic<bool> parar{false};
-    std::atomic<int> ativos{n};
-    std::mutex mx;
-    std::vector<TEmpregadoConcluido> fila;
-    std::vector<int> devolvidos;  // handed back by a lost connection, taken before the rest
-    std::exception_ptr falha;
-    const PgConnectionParams params = conn.params();
-
-    std::vector<std::thread> threads;
-    // whatever leaves this function first stops and waits for the connections
-    struct Juntar {
-        std::vector<std::thread>& threads;
-        std::atomic<bool>& parar;
-        ~Juntar()
-        {
-            parar = true;
-            for (std::thread& t : threads)
-                if (t.joinable())
-                    t.join();
-        }
-    } juntar{threads, parar};
-    threads.reserve(n);
-    for (int w = 0; w < n; ++w) {
-        threads.emplace_back([&] {
-            PgConnection c;
-            std::optional<TDescDsrBracket> bracket;
-            try {
-                c.open(params);
-                bracket.emplace(c);
-            } catch (...) {
-                // a connection that cannot open leaves its share to the others
-                --ativos;
-                return;
-            }
-            std::vector<int> feitos;  // built on this connection, weekly rests not yet settled
-            auto devolver = [&](std::optional<int> atual) {
-                std::lock_guard<std::mutex> lock(mx);
-                if (atual)
-                    devolvidos.push_back(*atual);
-                devolvidos.insert(devolvidos.end(), feitos.begin(), feitos.end());
-            };
-            auto tomar = [&]() -> int {
-                {
-                    std::lock_guard<std::mutex> lock(mx);
-                    if (!devolvidos.empty()) {
-                        const int i = devolvidos.back();
-                        devolvidos.pop_back();
-                        return i;
-                    }
-                }
-                const int i = proximo.fetch_add(1);
-                return i < total ? i : -1;
-            };
-            try {
-                const PgConnection::WaitHook hook = [&parar] { return parar.load(); };
-                bool perdida = false;
-                while (!parar.load() && !perdida) {
-                    const int i = tomar();
-                    if (i < 0)
-                        break;
-                    TEmpregadoConcluido r;
-                    r.indice = i;
-                    try {
-                        criarApontamentoFuncionario(c, ctx, funcionarios[i], hook);
-                        r.ok = true;
-                    } catch (const PgError& e) {
-                        // Cancel pressed while this employee was built: the call is undone as a whole
-                        if (e.isCancel() && parar.load())
-                            r.cancelado = true;
-                        else if (conexaoPerdida(c, e.sqlState()) || bracket->sessionLost())
-                            perdida = true;
-                        else if (funcionarioOcupado(e))
-                            r.ocupado = true;
-                        else
-                            r.erro = e.message();
-                    } catch (const WError& e) {
-                        if (conexaoPerdida(c, {}) || bracket->sessionLost())
-                            perdida = true;
-                        else
-                            r.erro = e.message();
-                    } catch (const std::exception& e) {
-                        r.erro = QString::fromLocal8Bit(e.what());
-                    }
-                    if (perdida) {
-                        devolver(i);
-                        break;
-                    }
-                    if (r.ok)
-                        feitos.push_back(i);
-                    std::lock_guard<std::mutex> lock(mx);
-                    fila.push_back(std::move(r));
-                }
-                if (!perdida) {
-                    try {
-                        bracket->close();
-                    } catch (...) {
-                        if (!conexaoPerdida(c, {}) && !bracket->sessionLost())
-                            throw;
-                        devolver(std::nullopt);
-                    }
-                }
-            } catch (...) {
-                // a bracket that cannot settle is reported once everything has stopped
-                std::lock_guard<std::mutex> lock(mx);
-                if (!falha)
-                    falha = std::current_exception();
-            }
-            --ativos;
-        });
+// The list processed on connections of their own. Each connection takes the next employee (one
+// handed back first), builds his days and queues what came of it; this thread shows the outcomes,
+// moves the progress and passes Cancel on. A connection that is lost stops taking work and hands
+// back its employee and the ones it built: their weekly rests were to be settled by its bracket,
+// so another connection builds them again.
+class TProcessamentoParalelo {
+public:
+    TProcessamentoParalelo(const PgConnection& conn, const TPeriodoRun& ctx, const TListaFuncionarios& lista)
+        : m_ctx(ctx), m_lista(lista), m_total(int(lista.size())), m_params(conn.params())
+    {}
+    // whatever leaves first stops and waits for the connections
+    ~TProcessamentoParalelo()
+    {
+        m_parar = true;
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
     }
 
-    const auto hook = progress.cancelHook();
-    for (;;) {
-        std::vector<TEmpregadoConcluido> prontos;
-        {
-            std::lock_guard<std::mutex> lock(mx);
-            prontos.swap(fila);
+    // Processes the list on n connections; returns, in list order, the employees no connection
+    // finished (all finished = empty).
+    std::vector<int> Processar(int n, TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
+    {
+        m_ativos = n;
+        m_threads.reserve(n);
+        for (int w = 0; w < n; ++w)
+            m_threads.emplace_back([this] { conexao(); });
+        acompanhar(progress, res, estado);
+        for (std::thread& t : m_threads)
+            t.join();
+        if (m_falha)
+            std::rethrow_exception(m_falha);
+        return resto();
+    }
+
+private:
+    // One connection's share: it opens with its bracket, builds employees until the list ends,
+    // Cancel is pressed or the connection is lost, and settles its bracket.
+    void conexao()
+    {
+        PgConnection c;
+        std::optional<TDescDsrBracket> bracket;
+        try {
+            c.open(m_params);
+            bracket.emplace(c);
+        } catch (...) {
+            // a connection that cannot open leaves its share to the others
+            --m_ativos;
+            return;
         }
-        for (const TEmpregadoConcluido& r : prontos) {
-            const TItemFuncionario& item = lista[r.indice];
-            if (r.cancelado) {
+        std::vector<int> feitos;  // built on this connection, weekly rests not yet settled
+        try {
+            const PgConnection::WaitHook hook = [this] { return m_parar.load(); };
+            bool perdida = false;
+            while (!m_parar.load() && !perdida) {
+                const int i = tomar();
+                if (i < 0)
+                    break;
+                TEmpregadoConcluido r = construir(c, *bracket, i, hook, perdida);
+                if (perdida) {
+                    devolver(i, feitos);
+                    break;
+                }
+                if (r.ok)
+                    feitos.push_back(i);
+                std::lock_guard<std::mutex> lock(m_mx);
+                m_fila.push_back(std::move(r));
+            }
+            if (!perdida) {
+                try {
+                    bracket->close();
+                } catch (...) {
+                    if (!conexaoPerdida(c, {}) && !bracket->sessionLost())
+                        throw;
+                    devolver(std::nullopt, feitos);
+                }
+            }
+        } catch (...) {
+            // a bracket that cannot settle is reported once everything has stopped
+            std::lock_guard<std::mutex> lock(m_mx);
+            if (!m_falha)
+                m_falha = std::current_exception();
+        }
+        --m_ativos;
+    }
+
+    // The next employee to build: one handed back first, then the next of the list; -1 none.
+    int tomar()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mx);
+            if (!m_devolvidos.empty()) {
+                const int i = m_devolvidos.back();
+                m_devolvidos.pop_back();
+                return i;
+            }
+        }
+        const int i = m_proximo.fetch_add(1);
+        return i < m_total ? i : -1;
+    }
+
+    // A lost connection hands back its employee in flight (if any) and the ones it built.
+    void devolver(std::optional<int> atual, const std::vector<int>& feitos)
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        if (atual)
+            m_devolvidos.push_back(*atual);
+        m_devolvidos.insert(m_devolvidos.end(), feitos.begin(), feitos.end());
+    }
+
+    // Builds the employee i on the connection; perdida: the connection was lost (nothing to show).
+    TEmpregadoConcluido construir(PgConnection& c, const TDescDsrBracket& bracket, int i,
+                                  const PgConnection::WaitHook& hook, bool& perdida)
+    {
+        TEmpregadoConcluido r;
+        r.indice = i;
+        try {
+            criarApontamentoFuncionario(c, m_ctx, m_lista[i].Id, hook);
+            r.ok = true;
+        } catch (const PgError& e) {
+            // Cancel pressed while this employee was built: the call is undone as a whole
+            if (e.isCancel() && m_parar.load())
+                r.cancelado = true;
+            else if (conexaoPerdida(c, e.sqlState()) || bracket.sessionLost())
+                perdida = true;
+            else if (funcionarioOcupado(e))
+                r.ocupado = true;
+            else
+                r.erro = e.message();
+        } catch (const WError& e) {
+            if (conexaoPerdida(c, {}) || bracket.sessionLost())
+                perdida = true;
+            else
+                r.erro = e.message();
+        } catch (const std::exception& e) {
+            r.erro = QString::fromLocal8Bit(e.what());
+        }
+        return r;
+    }
+
+    // On this thread until every connection has stopped: the outcomes as they come, the progress
+    // and Cancel.
+    void acompanhar(TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
+    {
+        const auto hook = progress.cancelHook();
+        for (;;) {
+            std::vector<TEmpregadoConcluido> prontos;
+            {
+                std::lock_guard<std::mutex> lock(m_mx);
+                prontos.swap(m_fila);
+            }
+            for (const TEmpregadoConcluido& r : prontos)
+                mostrar(r, progress, res, estado);
+            if (!m_parar.load() && hook()) {
+                m_parar = true;
                 res.Cancelado = true;
+            }
+            if (m_ativos.load() == 0) {
+                std::lock_guard<std::mutex> lock(m_mx);
+                if (m_fila.empty())
+                    break;
                 continue;
             }
-            if (estado[r.indice] == TEstado::Pendente)
-                progress.StepDetails({item.Nome, item.DepartamentoNome});
-            const TEstado resultado = r.ok ? TEstado::Feito : r.ocupado ? TEstado::Ocupado : TEstado::Erro;
-            if (contar(res, estado, r.indice, resultado, item.Nome) && resultado == TEstado::Erro)
-                ShowError(item.Nome + QStringLiteral(": ") + r.erro, false);
+            QThread::msleep(10);
         }
-        if (!parar.load() && hook()) {
-            parar = true;
-            res.Cancelado = true;
-        }
-        if (ativos.load() == 0) {
-            std::lock_guard<std::mutex> lock(mx);
-            if (fila.empty())
-                break;
-            continue;
-        }
-        QThread::msleep(10);
     }
-    for (std::thread& t : threads)
-        t.join();
-    if (falha)
-        std::rethrow_exception(falha);
-    std::vector<int> resto = devolvidos;
-    for (int i = std::min(proximo.load(), total); i < total; ++i)
-        resto.push_back(i);
-    std::sort(resto.begin(), resto.end());
-    resto.erase(std::unique(resto.begin(), resto.end()), resto.end());
-    return resto;
-}
+
+    // One outcome: counted once, the progress moved the first time the employee is done, an error
+    // shown in a box.
+    void mostrar(const TEmpregadoConcluido& r, TWProgress& progress, TResultadoProcessamento& res,
+                 std::vector<TEstado>& estado) const
+    {
+        const TItemFuncionario& item = m_lista[r.indice];
+        if (r.cancelado) {
+            res.Cancelado = true;
+            return;
+        }
+        if (estado[r.indice] == TEstado::Pendente)
+            progress.StepDetails({item.Nome, item.DepartamentoNome});
+        const TEstado resultado = r.ok ? TEstado::Feito : r.ocupado ? TEstado::Ocupado : TEstado::Erro;
+        if (contar(res, estado, r.indice, resultado, item.Nome) && resultado == TEstado::Erro)
+            ShowError(item.Nome + QStringLiteral(": ") + r.erro, false);
+    }
+
+    // Once every connection has stopped: the ones handed back and the ones never taken.
+    std::vector<int> resto() const
+    {
+        std::vector<int> out = m_devolvidos;
+        for (int i = std::min(m_proximo.load(), m_total); i < m_total; ++i)
+            out.push_back(i);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    const TPeriodoRun& m_ctx;
+    const TListaFuncionarios& m_lista;
+    const int m_total;
+    const PgConnectionParams m_params;
+    std::atomic<int> m_proximo{0};
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_ativos{0};
+    std::mutex m_mx;
+    std::vector<TEmpregadoConcluido> m_fila;  // outcomes not shown yet
+    std::vector<int> m_devolvidos;            // handed back by a lost connection, taken before the rest
+    std::exception_ptr m_falha;
+    std::vector<std::thread> m_threads;
+};
 
 }  // namespace
 
@@ -370,7 +411,7 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
         std::vector<TEstado> estado(res.Total, TEstado::Pendente);
         std::vector<int> resto;
         if (const int n = conexoesParalelas(conn, bracket, res.Total, opcoes.Conexoes); n > 1) {
-            resto = processarParalelo(conn, ctx, *lista, n, progress, res, estado);
+            resto = TProcessamentoParalelo(conn, ctx, *lista).Processar(n, progress, res, estado);
         } else {
             resto.resize(res.Total);
             for (int k = 0; k < res.Total; ++k)

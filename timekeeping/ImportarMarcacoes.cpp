@@ -574,6 +574,83 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
     }
 }
 
+// The employee of each punch of the run as the filing looks it up (0 = nobody; Arquivada: already
+// stored under its group, badge or PIS and moment, not with an unknown badge or PIS, and its
+// status and name set as the filing would give them); empty when the look-up fails.
+constexpr int Arquivada = -2;
+
+std::vector<int> funcionariosDoLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& lote)
+{
+    if (grupo == 0)
+        return {};
+    const TLoteMarcacoes a(lote);
+    std::vector<int> out;
+    try {
+        const PgResult r = conn.exec(
+            QStringLiteral(
+                "WITH t AS MATERIALIZED ("
+                "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
+                "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END "
+                "AS p, u.m"
+                "    FROM unnest($2, $3, $4) WITH ORDINALITY AS u(p, c, m, i)),"
+                " s AS MATERIALIZED ("
+                "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
+                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())"
+                "         ORDER BY m.mrc_ind LIMIT 1) sc ON true"
+                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())"
+                "         ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
+                " k AS MATERIALIZED ("
+                "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, "
+                "k.d::timestamp)"
+                "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
+                "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
+                " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
+                "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
+                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
+            {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
+             PgArray(PgArray::Timestamp, a.Momento)});
+        out.assign(size_t(lote.size()), 0);
+        std::vector<bool> visto(size_t(lote.size()), false);
+        for (int k = 0; k < r.rowCount(); ++k) {
+            const int i = r.value(k, 0).toInt(0) - 1;
+            if (i < 0 || i >= int(out.size()))
+                continue;
+            visto[size_t(i)] = true;
+            const int guardada = r.value(k, 2).toInt(0);
+            if (guardada > 0) {
+                out[size_t(i)] = Arquivada;
+                lote[i]->Status = MARCACAO_STATUS_JAIMPORTADA;
+                lote[i]->Nome = r.value(k, 3).toString();
+            } else {
+                out[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
+            }
+        }
+        if (!std::all_of(visto.begin(), visto.end(), [](bool v) { return v; }))
+            out.clear();
+    } catch (const WError&) {
+        if (!conn.isOpen())
+            throw;
+        out.clear();
+    }
+    return out;
+}
+
+// The run's punches still to file, each employee's on connection (employee % n), nobody's on the
+// import's own (0).
+std::vector<QList<TLinhaImportacao*>> repartir(const QList<TLinhaImportacao*>& lote, const std::vector<int>& func,
+                                               int n)
+{
+    std::vector<QList<TLinhaImportacao*>> partes(n);
+    for (qsizetype i = 0; i < lote.size(); ++i)
+        if (func[size_t(i)] != Arquivada)
+            partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
+    return partes;
+}
+
 // The import's other connections: each one files the runs of its share of the employees, with a
 // weekly-rest bracket of its own, while the import's connection holds the group's import turn
 // (the advisory lock the runs of one connection take each for itself), so two workstations still
@@ -604,12 +681,11 @@ public:
     }
 
     // Files the run on all connections at once; falls back to the import's connection alone
-    // when the employees cannot be told apart. A punch already stored under its group, badge or
-    // PIS and moment (not with an unknown badge or PIS) is status 7 without being sent, as the
-    // filing would give it.
+    // when the employees cannot be told apart. A punch already stored is status 7 without being
+    // sent.
     void Arquivar(const QList<TLinhaImportacao*>& lote)
     {
-        const std::vector<int> func = funcionarios(lote);
+        const std::vector<int> func = funcionariosDoLote(m_conn, m_grupo, lote);
         if (func.empty()) {
             arquivarLote(m_conn, m_grupo, lote);
             return;
@@ -617,44 +693,10 @@ public:
         if (std::all_of(func.begin(), func.end(), [](int f) { return f == Arquivada; }))
             return;
         abrir();
-        const int n = Total();
-        std::vector<QList<TLinhaImportacao*>> partes(n);
-        for (qsizetype i = 0; i < lote.size(); ++i)
-            if (func[size_t(i)] != Arquivada)
-                partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
-        // the group's turn, waited for as long as every writer waits
-        m_conn.exec(QStringLiteral("SELECT dbo.tk_bloquear_importacao_grupo($1, true)"), {m_grupo});
-        std::vector<std::exception_ptr> falhas(n);
-        {
-            std::vector<std::thread> threads;
-            for (int w = 1; w < n; ++w)
-                if (!partes[size_t(w)].isEmpty())
-                    threads.emplace_back([&, w] {
-                        try {
-                            arquivarLote(*m_extras[size_t(w - 1)], m_grupo, partes[size_t(w)], true);
-                        } catch (...) {
-                            falhas[size_t(w)] = std::current_exception();
-                        }
-                    });
-            try {
-                if (!partes[0].isEmpty())
-                    arquivarLote(m_conn, m_grupo, partes[0], true);
-            } catch (...) {
-                falhas[0] = std::current_exception();
-            }
-            for (std::thread& t : threads)
-                t.join();
-        }
-        if (m_conn.isOpen())
-            m_conn.exec(QStringLiteral("SELECT pg_advisory_unlock(dbo.trava_importacao_grupo(), $1)"), {m_grupo});
-        for (const std::exception_ptr& f : falhas)
-            if (f)
-                std::rethrow_exception(f);
+        arquivarPartes(repartir(lote, func, Total()));
     }
 
 private:
-    static constexpr int Arquivada = -2;
-
     void abrir()
     {
         if (m_abertas)
@@ -673,66 +715,39 @@ private:
         }
     }
 
-    // The employee of each punch as the filing looks it up (0 = nobody; Arquivada: already
-    // stored, its status and name set); empty when the look-up fails.
-    std::vector<int> funcionarios(const QList<TLinhaImportacao*>& lote)
+    // Each part on its connection (part 0 on the import's), all at once, under the group's turn;
+    // the first failure is raised once every connection has finished.
+    void arquivarPartes(const std::vector<QList<TLinhaImportacao*>>& partes)
     {
-        if (m_grupo == 0)
-            return {};
-        const TLoteMarcacoes a(lote);
-        std::vector<int> out;
-        try {
-            const PgResult r = m_conn.exec(
-                QStringLiteral(
-                    "WITH t AS MATERIALIZED ("
-                    "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
-                    "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END "
-                    "AS p, u.m"
-                    "    FROM unnest($2, $3, $4) WITH ORDINALITY AS u(p, c, m, i)),"
-                    " s AS MATERIALIZED ("
-                    "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
-                    "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                    "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
-                    "           AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())"
-                    "         ORDER BY m.mrc_ind LIMIT 1) sc ON true"
-                    "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                    "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
-                    "           AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())"
-                    "         ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
-                    " k AS MATERIALIZED ("
-                    "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, "
-                    "k.d::timestamp)"
-                    "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
-                    "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
-                    " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
-                    "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
-                    "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
-                {m_grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-                 PgArray(PgArray::Timestamp, a.Momento)});
-            out.assign(size_t(lote.size()), 0);
-            std::vector<bool> visto(size_t(lote.size()), false);
-            for (int k = 0; k < r.rowCount(); ++k) {
-                const int i = r.value(k, 0).toInt(0) - 1;
-                if (i < 0 || i >= int(out.size()))
-                    continue;
-                visto[size_t(i)] = true;
-                const int guardada = r.value(k, 2).toInt(0);
-                if (guardada > 0) {
-                    out[size_t(i)] = Arquivada;
-                    lote[i]->Status = MARCACAO_STATUS_JAIMPORTADA;
-                    lote[i]->Nome = r.value(k, 3).toString();
-                } else {
-                    out[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
-                }
+        const size_t n = partes.size();
+        // the group's turn, waited for as long as every writer waits
+        m_conn.exec(QStringLiteral("SELECT dbo.tk_bloquear_importacao_grupo($1, true)"), {m_grupo});
+        std::vector<std::exception_ptr> falhas(n);
+        {
+            std::vector<std::thread> threads;
+            for (size_t w = 1; w < n; ++w)
+                if (!partes[w].isEmpty())
+                    threads.emplace_back([&, w] {
+                        try {
+                            arquivarLote(*m_extras[w - 1], m_grupo, partes[w], true);
+                        } catch (...) {
+                            falhas[w] = std::current_exception();
+                        }
+                    });
+            try {
+                if (!partes[0].isEmpty())
+                    arquivarLote(m_conn, m_grupo, partes[0], true);
+            } catch (...) {
+                falhas[0] = std::current_exception();
             }
-            if (!std::all_of(visto.begin(), visto.end(), [](bool v) { return v; }))
-                out.clear();
-        } catch (const WError&) {
-            if (!m_conn.isOpen())
-                throw;
-            out.clear();
+            for (std::thread& t : threads)
+                t.join();
         }
-        return out;
+        if (m_conn.isOpen())
+            m_conn.exec(QStringLiteral("SELECT pg_advisory_unlock(dbo.trava_importacao_grupo(), $1)"), {m_grupo});
+        for (const std::exception_ptr& f : falhas)
+            if (f)
+                std::rethrow_exception(f);
     }
 
     PgConnection& m_conn;
@@ -743,6 +758,295 @@ private:
     std::vector<std::unique_ptr<TDescDsrBracket>> m_brackets;
 };
 
+// Reading the file for the import: each line as the import considers it, one at a time. A punch
+// outside the period's window or the number filter is logged and not counted; one that names
+// nobody (no badge and a PIS the server cannot hold) is counted as ignored without being sent.
+class TLeituraImportacao {
+public:
+    explicit TLeituraImportacao(const TParametrosImportacao& p)
+        : m_p(p), m_layout(criarLayout(p)), m_arq(p.Arquivo),
+          m_antesInicio(p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime()),
+          m_inicio(p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime()),
+          m_fim(p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime())
+    {}
+
+    // Reads the next line (false at the end of the file); what it gives the import, if anything,
+    // goes to linha.
+    bool Ler(std::optional<TLinhaImportacao>& linha)
+    {
+        linha.reset();
+        if (!m_arq.LerLinha(m_texto))
+            return false;
+        if (LinhaIgnorada(m_texto))
+            return true;
+        if (m_p.Afd && !m_estrutura.Linha(m_arq.NumeroLinha(), m_texto)) {
+            ++m_naoLidas;  // no AFD record: the check lists it
+            return true;
+        }
+        m_layout->LerLinha(m_texto, m_marcacao);
+        if (m_marcacao.Tipo == TMarcacao::Invalid) {
+            ++m_naoLidas;
+            linha.emplace();
+            linha->Marcacao = m_marcacao;
+            linha->Textos << linhaVisivel(m_texto) + ImportacaoTextos::DataHoraInvalida;
+        } else if (m_marcacao.Tipo == TMarcacao::Punch) {
+            linha.emplace();
+            considerar(*linha);
+        }
+        return true;
+    }
+
+    const QString& Texto() const { return m_texto; }  // the line read last
+    qint64 Posicao() const { return m_arq.Posicao(); }
+    qint64 Tamanho() const { return m_arq.Tamanho(); }
+    qint64 LinhasNaoLidas() const { return m_naoLidas; }
+
+private:
+    // The punch just read: logged as outside the window or filter, or counted, and sent when it
+    // names somebody.
+    void considerar(TLinhaImportacao& l) const
+    {
+        const TMarcacao& m = m_marcacao;
+        l.Marcacao = m;
+        bool passaFiltro = true;
+        if (m_p.FiltroNumero == TParametrosImportacao::Cracha)
+            passaFiltro = QString::number(m.Cracha) == m_p.Numero;
+        else if (m_p.FiltroNumero == TParametrosImportacao::Pis)
+            passaFiltro = m.Pis == m_p.Numero;
+        const bool foraJanela =
+            (m_antesInicio.isValid() && m.DataHora < m_antesInicio) || (m_fim.isValid() && m.DataHora > m_fim);
+        if (foraJanela || !passaFiltro) {
+            if ((m_inicio.isValid() && m.DataHora < m_inicio) || (m_fim.isValid() && m.DataHora > m_fim))
+                l.Textos << ImportacaoTextos::DataForaPeriodo;
+            if (!passaFiltro)
+                l.Textos << ImportacaoTextos::CrachaForaFiltro;
+            return;
+        }
+        l.Conta = true;
+        l.Linha = linhaVisivel(m_texto);
+        if (m.Cracha == -1 && (!pisUtilizavel(m.Pis) || m.PisCortado)) {
+            // nobody to file it for: a row without badge nor PIS would pass for a typed punch
+            l.Status =
+                m_p.Afd || !m_layout->TemCracha() ? MARCACAO_STATUS_PIS_INVALIDO : MARCACAO_STATUS_CRACHA_INVALIDO;
+        } else {
+            l.Enviar = true;
+        }
+    }
+
+    const TParametrosImportacao& m_p;
+    std::unique_ptr<TImportacaoMarcacoes> m_layout;
+    TArquivoMarcacoes m_arq;
+    const QDateTime m_antesInicio, m_inicio, m_fim;
+    TEstruturaAfd m_estrutura;
+    TMarcacao m_marcacao;
+    QString m_texto;
+    qint64 m_naoLidas = 0;
+};
+
+// The lines read and not filed yet, in the order of the file.
+class TFilaImportacao {
+public:
+    explicit TFilaImportacao(size_t reserva) { m_linhas.reserve(reserva); }
+    void Acrescentar(TLinhaImportacao&& l)
+    {
+        if (l.Enviar)
+            ++m_aEnviar;
+        m_linhas.push_back(std::move(l));
+    }
+    int AEnviar() const { return m_aEnviar; }
+    size_t Tamanho() const { return m_linhas.size(); }
+    // The lines whose punches go to the server.
+    QList<TLinhaImportacao*> Lote()
+    {
+        QList<TLinhaImportacao*> lote;
+        for (TLinhaImportacao& l : m_linhas)
+            if (l.Enviar)
+                lote << &l;
+        return lote;
+    }
+    const std::vector<TLinhaImportacao>& Linhas() const { return m_linhas; }
+    void Limpar()
+    {
+        m_linhas.clear();
+        m_aEnviar = 0;
+    }
+
+private:
+    std::vector<TLinhaImportacao> m_linhas;
+    int m_aEnviar = 0;
+};
+
+// Filing the runs. Punches go to the server in runs of kLote; lines wait for their run at most
+// four runs long. A file of more than one run shares its employees among connections of their own
+// (TConexoesImportacao) from the second run on, in runs that grow to kLoteConexao per connection,
+// unless the import runs inside an open transaction or weekly-rest bracket, which belong to its
+// one connection.
+class TArquivamentoImportacao {
+public:
+    explicit TArquivamentoImportacao(const TParametrosImportacao& p)
+        : m_conn(*p.Conn), m_grupo(p.Grupo), m_conexoes(conexoes(p))
+    {}
+
+    // A run is filed once it has this many punches to send ...
+    int Rodada() const { return m_rodada; }
+    // ... or this many lines wait.
+    size_t Pendentes() const { return size_t(m_pendentes); }
+
+    void Arquivar(const QList<TLinhaImportacao*>& lote)
+    {
+        if (m_paralelo)
+            m_paralelo->Arquivar(lote);
+        else
+            arquivarLote(m_conn, m_grupo, lote);
+    }
+
+    // A full run was filed: a file of more than one run, so the other connections join from here
+    // on; later, runs grow to their size as the file goes on (the first ones keep a stop close).
+    void RodadaCheia()
+    {
+        if (!m_paralelo && m_conexoes > 1) {
+            m_paralelo.emplace(m_conn, m_grupo, m_conexoes);
+            m_rodada = kLote * m_paralelo->Total();
+        } else if (m_paralelo) {
+            m_rodada = std::min(2 * m_rodada, kLoteConexao * m_paralelo->Total());
+        }
+        m_pendentes = std::max(m_pendentes, 4 * m_rodada);
+    }
+
+    // Settles the brackets of the other connections.
+    void Fechar()
+    {
+        if (m_paralelo)
+            m_paralelo->Fechar();
+    }
+
+private:
+    static constexpr int kLote = 200;
+    static constexpr int kLoteConexao = 1000;
+
+    static int conexoes(const TParametrosImportacao& p)
+    {
+        if (p.Conn->inTransaction() || TDescDsrBracket::tableExists(*p.Conn))
+            return 1;
+        return p.Conexoes > 0 ? std::min(p.Conexoes, 16)
+                              : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
+    }
+
+    PgConnection& m_conn;
+    const int m_grupo;
+    const int m_conexoes;
+    int m_rodada = kLote;
+    int m_pendentes = 4 * kLote;
+    std::optional<TConexoesImportacao> m_paralelo;
+};
+
+// Reporting the import: each considered line counted into the result and logged once its run is
+// filed, in the order of the file; at the end the distinct numbers that named nobody and the
+// likely double punches.
+class TRelatorioImportacao {
+public:
+    TRelatorioImportacao(PgConnection& conn, int grupo, const std::function<void(const QString&)>& registrar)
+        : m_conn(conn), m_grupo(grupo), m_registrar(registrar),
+          // the import's own punch rows are those after the last one stored before it, within the
+          // moments of the punches it sent
+          m_ultimaAntes(conn.scalar(QStringLiteral("SELECT coalesce(max(mrc_ind), 0) FROM dbo.marcacoes")).toInt64())
+    {}
+
+    // The run was filed: why its punches filed into no day stayed out, and the moments it brought.
+    void Arquivadas(const QList<TLinhaImportacao*>& lote)
+    {
+        motivosForaFaixa(m_conn, m_grupo, lote);
+        for (const TLinhaImportacao* l : lote) {
+            if (!m_enviadasDe.isValid() || l->Marcacao.DataHora < m_enviadasDe)
+                m_enviadasDe = l->Marcacao.DataHora;
+            if (!m_enviadasAte.isValid() || l->Marcacao.DataHora > m_enviadasAte)
+                m_enviadasAte = l->Marcacao.DataHora;
+        }
+    }
+
+    // Counts and logs one line whose run is filed.
+    void Registrar(const TLinhaImportacao& l)
+    {
+        for (const QString& t : l.Textos)
+            registrar(l.Marcacao, t);
+        if (!l.Conta)
+            return;
+        contar(l);
+        // a right PIS nobody holds is named as the check page names it
+        QString texto = l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)
+                            ? ImportacaoTextos::PisSemFuncionario
+                            : TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
+        if (!l.Motivo.isEmpty())
+            texto += QStringLiteral(" (") + l.Motivo + QLatin1Char(')');
+        if (!texto.isEmpty())
+            registrar(l.Marcacao, texto);
+    }
+
+    // The result, once every run is filed and every bracket settled.
+    TResultadoImportacao Concluir(bool interrompida, qint64 linhasNaoLidas)
+    {
+        m_r.Interrompida = interrompida;
+        m_r.LinhasNaoLidas = linhasNaoLidas;
+        duplasProvaveis(m_conn, m_grupo, m_ultimaAntes, m_enviadasDe, m_enviadasAte, m_r);
+        m_r.PisSemFuncionario = int(m_pisSemFuncionario.size());
+        m_r.PisInvalidos = int(m_pisInvalidos.size());
+        m_r.CrachasSemFuncionario = int(m_crachasSemFuncionario.size());
+        return m_r;
+    }
+
+private:
+    // the log line is made only when somebody reads it
+    void registrar(const TMarcacao& m, const QString& texto) const
+    {
+        if (m_registrar)
+            m_registrar(LinhaResultado(m, texto));
+    }
+
+    void contar(const TLinhaImportacao& l)
+    {
+        if (l.Status == MARCACAO_STATUS_ENTRADA_OK || l.Status == MARCACAO_STATUS_SAIDA_OK) {
+            ++m_r.Validas;
+            const QString d = l.Marcacao.DataHora.toString(QStringLiteral("dd/MM/yyyy"));
+            if (!m_datas.contains(d)) {
+                m_datas.insert(d);
+                m_r.Datas << d;
+            }
+            return;
+        }
+        ++m_r.Ignoradas;
+        if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
+            ++m_r.JaImportadas;
+        else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
+            ++(l.SemDia ? m_r.SemDia : l.SemExpediente ? m_r.SemExpediente : m_r.ForaFaixa);
+        else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)) {
+            ++m_r.ComPisSemFuncionario;
+            m_pisSemFuncionario.insert(pisEnvio(l.Marcacao.Pis));
+        } else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO) {
+            ++m_r.ComPisInvalido;
+            m_pisInvalidos.insert(l.Marcacao.Pis);  // as the check page lists them
+        } else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO) {
+            ++m_r.ComCrachaSemFuncionario;
+            m_crachasSemFuncionario.insert(l.Marcacao.Cracha);
+        }
+    }
+
+    PgConnection& m_conn;
+    const int m_grupo;
+    const std::function<void(const QString&)>& m_registrar;
+    const qint64 m_ultimaAntes;
+    TResultadoImportacao m_r;
+    QSet<QString> m_datas;
+    QSet<QString> m_pisSemFuncionario, m_pisInvalidos;
+    QSet<qint64> m_crachasSemFuncionario;
+    QDateTime m_enviadasDe, m_enviadasAte;
+};
+
+// Progress after every line read; false: the clerk stops the pass.
+bool progresso(const TParametrosImportacao& p, const TLeituraImportacao& leitura)
+{
+    return !p.Progresso || p.Progresso(leitura.Posicao(), leitura.Tamanho(), leitura.Texto());
+}
+
 }  // namespace
 
 TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
@@ -752,177 +1056,45 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     if (!recusa.isEmpty())
         throw WError(recusa);
 
-    // Punches go to the server in runs of this many; lines wait for their run at most this long.
-    // A file of more than one run shares its employees among connections of their own from the
-    // second run on, in runs that grow to kLoteConexao per connection, unless the import runs
-    // inside an open transaction or weekly-rest bracket, which belong to its one connection.
-    constexpr int kLote = 200;
-    constexpr int kLoteConexao = 1000;
-    const int nConexoes = p.Conn->inTransaction() || TDescDsrBracket::tableExists(*p.Conn) ? 1
-                          : p.Conexoes > 0
-                              ? std::min(p.Conexoes, 16)
-                              : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
-    int loteRodada = kLote;
-    int kPendentes = 4 * kLote;
-    std::optional<TConexoesImportacao> conexoes;
-
-    TResultadoImportacao r;
-    auto layout = criarLayout(p);
-    TArquivoMarcacoes arq(p.Arquivo);
-    QSet<QString> datas;
-    const QDateTime antesInicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime();
-    const QDateTime inicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime();
-    const QDateTime fim = p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime();
-
+    TArquivamentoImportacao arquivamento(p);
+    TLeituraImportacao leitura(p);
     TDescDsrBracket bracket(*p.Conn);
     TEstatisticasMarcacoes estatisticas(*p.Conn);
-    TEstruturaAfd estrutura;
-    QSet<QString> pisSemFuncionario, pisInvalidos;
-    QSet<qint64> crachasSemFuncionario;
-    // the import's own punch rows are those after the last one stored before it, within the
-    // moments of the punches it sent
-    const qint64 ultimaAntes =
-        p.Conn->scalar(QStringLiteral("SELECT coalesce(max(mrc_ind), 0) FROM dbo.marcacoes")).toInt64();
-    QDateTime enviadasDe, enviadasAte;
-    std::vector<TLinhaImportacao> pendentes;
-    pendentes.reserve(kPendentes);
-    int aEnviar = 0;
+    TRelatorioImportacao relatorio(*p.Conn, p.Grupo, registrar);
+    TFilaImportacao fila(arquivamento.Pendentes());
 
-    // Files the waiting run, then counts and logs its lines in the order of the file.
+    // Files the waiting run, then reports its lines in the order of the file.
     auto descarregar = [&] {
-        QList<TLinhaImportacao*> lote;
-        for (TLinhaImportacao& l : pendentes)
-            if (l.Enviar)
-                lote << &l;
+        const QList<TLinhaImportacao*> lote = fila.Lote();
         if (!lote.isEmpty()) {
-            if (conexoes)
-                conexoes->Arquivar(lote);
-            else
-                arquivarLote(*p.Conn, p.Grupo, lote);
+            arquivamento.Arquivar(lote);
             estatisticas.Arquivadas(lote.size());
-            motivosForaFaixa(*p.Conn, p.Grupo, lote);
-            for (const TLinhaImportacao* l : lote) {
-                if (!enviadasDe.isValid() || l->Marcacao.DataHora < enviadasDe)
-                    enviadasDe = l->Marcacao.DataHora;
-                if (!enviadasAte.isValid() || l->Marcacao.DataHora > enviadasAte)
-                    enviadasAte = l->Marcacao.DataHora;
-            }
+            relatorio.Arquivadas(lote);
         }
-        for (const TLinhaImportacao& l : pendentes) {
-            for (const QString& t : l.Textos)
-                if (registrar)
-                    registrar(LinhaResultado(l.Marcacao, t));
-            if (!l.Conta)
-                continue;
-            if (l.Status == MARCACAO_STATUS_ENTRADA_OK || l.Status == MARCACAO_STATUS_SAIDA_OK) {
-                ++r.Validas;
-                const QString d = l.Marcacao.DataHora.toString(QStringLiteral("dd/MM/yyyy"));
-                if (!datas.contains(d)) {
-                    datas.insert(d);
-                    r.Datas << d;
-                }
-            } else {
-                ++r.Ignoradas;
-                if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
-                    ++r.JaImportadas;
-                else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
-                    ++(l.SemDia ? r.SemDia : l.SemExpediente ? r.SemExpediente : r.ForaFaixa);
-                else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)) {
-                    ++r.ComPisSemFuncionario;
-                    pisSemFuncionario.insert(pisEnvio(l.Marcacao.Pis));
-                } else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO) {
-                    ++r.ComPisInvalido;
-                    pisInvalidos.insert(l.Marcacao.Pis);  // as the check page lists them
-                } else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO) {
-                    ++r.ComCrachaSemFuncionario;
-                    crachasSemFuncionario.insert(l.Marcacao.Cracha);
-                }
-            }
-            // a right PIS nobody holds is named as the check page names it
-            QString texto = l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)
-                                ? ImportacaoTextos::PisSemFuncionario
-                                : TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
-            if (!l.Motivo.isEmpty())
-                texto += QStringLiteral(" (") + l.Motivo + QLatin1Char(')');
-            if (!texto.isEmpty() && registrar)
-                registrar(LinhaResultado(l.Marcacao, texto));
-        }
-        pendentes.clear();
-        aEnviar = 0;
+        for (const TLinhaImportacao& l : fila.Linhas())
+            relatorio.Registrar(l);
+        fila.Limpar();
     };
 
-    TMarcacao m;
-    QString linha;
-    while (arq.LerLinha(linha)) {
-        bool registro = !LinhaIgnorada(linha);
-        if (registro && p.Afd && !estrutura.Linha(arq.NumeroLinha(), linha)) {
-            ++r.LinhasNaoLidas;  // no AFD record: the check lists it
-            registro = false;
-        }
-        if (registro) {
-            layout->LerLinha(linha, m);
-            if (m.Tipo == TMarcacao::Invalid) {
-                ++r.LinhasNaoLidas;
-                TLinhaImportacao l;
-                l.Marcacao = m;
-                l.Textos << linhaVisivel(linha) + ImportacaoTextos::DataHoraInvalida;
-                pendentes.push_back(std::move(l));
-            } else if (m.Tipo == TMarcacao::Punch) {
-                TLinhaImportacao l;
-                l.Marcacao = m;
-                bool passaFiltro = true;
-                if (p.FiltroNumero == TParametrosImportacao::Cracha)
-                    passaFiltro = QString::number(m.Cracha) == p.Numero;
-                else if (p.FiltroNumero == TParametrosImportacao::Pis)
-                    passaFiltro = m.Pis == p.Numero;
-                const bool foraJanela =
-                    (antesInicio.isValid() && m.DataHora < antesInicio) || (fim.isValid() && m.DataHora > fim);
-                if (foraJanela || !passaFiltro) {
-                    if ((inicio.isValid() && m.DataHora < inicio) || (fim.isValid() && m.DataHora > fim))
-                        l.Textos << ImportacaoTextos::DataForaPeriodo;
-                    if (!passaFiltro)
-                        l.Textos << ImportacaoTextos::CrachaForaFiltro;
-                } else {
-                    l.Conta = true;
-                    l.Linha = linhaVisivel(linha);
-                    if (m.Cracha == -1 && (!pisUtilizavel(m.Pis) || m.PisCortado)) {
-                        // nobody to file it for: a row without badge nor PIS would pass for a typed punch
-                        l.Status = p.Afd || !layout->TemCracha() ? MARCACAO_STATUS_PIS_INVALIDO
-                                                                 : MARCACAO_STATUS_CRACHA_INVALIDO;
-                    } else {
-                        l.Enviar = true;
-                        ++aEnviar;
-                    }
-                }
-                pendentes.push_back(std::move(l));
-            }
-        }
+    bool interrompida = false;
+    std::optional<TLinhaImportacao> linha;
+    while (leitura.Ler(linha)) {
+        if (linha)
+            fila.Acrescentar(std::move(*linha));
         // a stop files what was read up to this line, then ends the pass
-        if (p.Progresso && !p.Progresso(arq.Posicao(), arq.Tamanho(), linha)) {
-            r.Interrompida = true;
+        if (!progresso(p, leitura)) {
+            interrompida = true;
             break;
         }
-        if (aEnviar >= loteRodada || pendentes.size() >= size_t(kPendentes) || (aEnviar == 0 && !pendentes.empty())) {
-            const bool cheia = aEnviar >= loteRodada;
+        const bool cheia = fila.AEnviar() >= arquivamento.Rodada();
+        if (cheia || fila.Tamanho() >= arquivamento.Pendentes() || (fila.AEnviar() == 0 && fila.Tamanho() > 0)) {
             descarregar();
-            if (cheia && !conexoes && nConexoes > 1) {
-                // a file of more than one run: the other connections join from here on
-                conexoes.emplace(*p.Conn, p.Grupo, nConexoes);
-                loteRodada = kLote * conexoes->Total();
-            } else if (cheia && conexoes) {
-                // runs grow to their size as the file goes on (the first ones keep a stop close)
-                loteRodada = std::min(2 * loteRodada, kLoteConexao * conexoes->Total());
-            }
-            kPendentes = std::max(kPendentes, 4 * loteRodada);
+            if (cheia)
+                arquivamento.RodadaCheia();
         }
     }
     descarregar();
-    if (conexoes)
-        conexoes->Fechar();
+    arquivamento.Fechar();
     bracket.close();
-    duplasProvaveis(*p.Conn, p.Grupo, ultimaAntes, enviadasDe, enviadasAte, r);
-    r.PisSemFuncionario = int(pisSemFuncionario.size());
-    r.PisInvalidos = int(pisInvalidos.size());
-    r.CrachasSemFuncionario = int(crachasSemFuncionario.size());
-    return r;
+    return relatorio.Concluir(interrompida, leitura.LinhasNaoLidas());
 }

@@ -23,6 +23,38 @@ END
 $$;
 GO
 
+-- The stored row of a punch, the first by key, whatever its status: a clock's by its group, badge
+-- (first) or PIS and moment, whoever holds that badge or PIS now; one with neither by its employee
+-- (NULL: a row of nobody) and moment, as tk_marcacao_identificar and tk_marcacao_gravar look for it.
+CREATE FUNCTION dbo.tk_marcacao_guardada(p_grupo integer, p_cracha bigint, p_pis text, p_func integer,
+    p_momento timestamp)
+RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_key integer;
+BEGIN
+    IF p_cracha IS NOT NULL THEN
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = p_cracha AND m.mrc_datahora = p_momento
+         ORDER BY m.mrc_ind LIMIT 1;
+    ELSIF p_pis IS NOT NULL THEN
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = p_pis AND m.mrc_datahora = p_momento
+         ORDER BY m.mrc_ind LIMIT 1;
+    ELSIF p_func IS NULL THEN
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_func IS NULL AND m.mrc_datahora = p_momento AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+         ORDER BY m.mrc_ind LIMIT 1;
+    ELSE
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_func = p_func AND m.mrc_datahora = p_momento AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+         ORDER BY m.mrc_ind LIMIT 1;
+    END IF;
+    RETURN v_key;
+END
+$$;
+GO
+
 -- Steps 1 to 5 of importar_marcacao: who and when the punch is. r_momento: its moment (a stored
 -- punch's; p_momento to the minute; else p_data and p_hora, today and now when missing); r_func:
 -- its employee (given, else the group's holder of its badge or PIS on its day; -1 none) and r_grupo
@@ -165,21 +197,8 @@ BEGIN
     r_procurada := true;
     IF p_mrc_ind IS NOT NULL THEN
         r_key := p_mrc_ind;
-    ELSIF r_nova THEN
-        r_key := NULL;
-    ELSIF r_cracha IS NOT NULL THEN
-        SELECT m.mrc_ind INTO r_key FROM dbo.marcacoes m
-         WHERE m.mrc_grupo = r_grupo AND m.mrc_cracha = r_cracha AND m.mrc_datahora = r_momento
-         ORDER BY m.mrc_ind LIMIT 1;
-    ELSIF r_pis IS NOT NULL THEN
-        SELECT m.mrc_ind INTO r_key FROM dbo.marcacoes m
-         WHERE m.mrc_grupo = r_grupo AND m.mrc_pis = r_pis AND m.mrc_datahora = r_momento
-         ORDER BY m.mrc_ind LIMIT 1;
-    ELSE
-        SELECT m.mrc_ind INTO r_key FROM dbo.marcacoes m
-         WHERE m.mrc_func = r_func AND m.mrc_datahora = r_momento
-           AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
-         ORDER BY m.mrc_ind LIMIT 1;
+    ELSIF NOT r_nova THEN
+        r_key := dbo.tk_marcacao_guardada(r_grupo, r_cracha, r_pis, r_func, r_momento);
     END IF;
     IF r_reimp AND p_mrc_ind IS NULL AND r_key IS NOT NULL THEN
         SELECT m.mrc_index_forcado = 1 INTO r_forcada FROM dbo.marcacoes m WHERE m.mrc_ind = r_key;
@@ -378,20 +397,7 @@ BEGIN
         RETURN p_mrc_ind;
     END IF;
     IF NOT p_procurada THEN
-        IF p_cracha IS NOT NULL THEN
-            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = p_cracha AND m.mrc_datahora = p_momento
-             ORDER BY m.mrc_ind LIMIT 1;
-        ELSIF p_pis IS NOT NULL THEN
-            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = p_pis AND m.mrc_datahora = p_momento
-             ORDER BY m.mrc_ind LIMIT 1;
-        ELSE
-            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_func IS NOT DISTINCT FROM p_func AND m.mrc_datahora = p_momento
-               AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
-             ORDER BY m.mrc_ind LIMIT 1;
-        END IF;
+        v_key := dbo.tk_marcacao_guardada(p_grupo, p_cracha, p_pis, p_func, p_momento);
     END IF;
     IF v_key IS NOT NULL THEN
         IF p_cracha IS NOT NULL OR p_pis IS NOT NULL THEN
