@@ -273,7 +273,8 @@ TEST_F(FilingOrder, TheSamePunchesGiveTheSameDayWhicheverFileCameFirst)
 TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
 {
     // Wednesday of a night shift (22:00-06:00, exit window 04:00-09:00 of Thursday) for Bruno, before
-    // his day shift on Thursday; a daily tolerance of 10 minutes on Friday for Ana
+    // his day shift on Thursday; for Ana a variable day of 8:00 on Tuesday (one band, 05:00-23:59, for
+    // all eight slots) and a daily tolerance of 10 minutes on Friday
     db().exec(QStringLiteral(
         "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
         " int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
@@ -283,7 +284,7 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
         " int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, int_faixa31, int_faixa32, "
         " int_faixa41, int_faixa42, 1, '0:10', '0:10' FROM dbo.expedientes WHERE int_ind = 1001;"
         "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1004), "
-        " (1001, '2019-01-18', 1030)"));
+        " (1001, '2019-01-15', 1008), (1001, '2019-01-18', 1030)"));
     using A = Arrival;
     struct Set {
         const char* name;
@@ -301,6 +302,31 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
           {A::Clock, E1, 1, at(Wed, "17:00")},
           {A::Clock, E1, 2, at(Wed, "12:45")},
           {A::Typed, E1, 0, at(Wed, "13:45"), 3}}},
+        // typed into the 3rd slot before the clock's lunch exit of the 2nd: the exit stays outside
+        {"a typed slot before a clock's",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Typed, E1, 0, at(Wed, "11:00"), 3},
+          {A::Clock, E1, 1, at(Wed, "12:30")},
+          {A::Clock, E1, 1, at(Wed, "17:00")}}},
+        // two slots a person gave out of time order: the day puts them in order, each punch with
+        // its letter, its slot's status and its mark
+        {"a person's slots out of time order",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Clock, E1, 1, at(Wed, "17:00")},
+          {A::Moved, E1, 0, at(Wed, "13:00"), 3},
+          {A::Typed, E1, 0, at(Wed, "14:00"), 2}}},
+        // a variable day keeps no slot: a punch typed past a free slot and a clock's later one
+        {"a variable day",
+         {{A::Clock, E1, 1, at(Tue, "08:00")},
+          {A::Clock, E1, 1, at(Tue, "12:00")},
+          {A::Typed, E1, 0, at(Tue, "13:00"), 4},
+          {A::Clock, E1, 1, at(Tue, "17:00")}}},
+        {"a variable day on two clocks",
+         {{A::Clock, E1, 1, at(Tue, "08:02")},
+          {A::Typed, E1, 0, at(Tue, "10:00"), 8},
+          {A::Clock, E1, 1, at(Tue, "12:00")},
+          {A::Clock, E1, 2, at(Tue, "12:58")},
+          {A::Clock, E1, 1, at(Tue, "17:30")}}},
         {"a moved punch",
          {{A::Moved, E1, 0, at(Wed, "10:30"), 1},
           {A::Clock, E1, 1, at(Wed, "12:00")},
