@@ -839,8 +839,10 @@ GO
 -- (and what gives it a place; a night's late exit on it names the night and its last band instead,
 -- tk_marcacao_noite), the band the punch belongs to holding another punch (the band whose
 -- schedule time, or middle, lies nearest; a punch a minute or two from the one there makes a
--- likely double punch, named), or the bands of the day (of the day before for a punch ahead of the
--- day's first band, as a night exit past the exit band). Beside the text (r_motivo) its kind
+-- likely double punch, named), the free slot whose band holds it where it would leave the day out
+-- of time order (named with the punch it would cross, one a person put into its slot; kind
+-- 'faixa_ocupada'), or the bands of the day (of the day before for a punch ahead of the day's first
+-- band, as a night exit past the exit band). Beside the text (r_motivo) its kind
 -- (r_tipo), what the callers choose by, so the wording may change: 'sem_dia', 'dia_fechado',
 -- 'sem_expediente' (what gives the day a place is a schedule of the day), 'faixas' (widen a band
 -- or type the punch into the day; a night's late exit on a day without schedule too),
@@ -855,6 +857,7 @@ DECLARE
     v_rotulo text;
     v_par timestamp;
     v_min text;
+    v_m timestamp[];
     n record;
 BEGIN
     IF p_func IS NULL OR p_momento IS NULL THEN
@@ -929,6 +932,26 @@ BEGIN
                            dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(o.mc, 'HH24:MI'), v_min,
                            CASE WHEN o.mc > v_par THEN 'depois' ELSE 'antes' END, to_char(v_par, 'HH24:MI'),
                            to_char(greatest(o.mc, v_par), 'HH24:MI'));
+        RETURN;
+    END IF;
+    -- a free slot whose band holds it, where it would leave the day out of time order (a punch a
+    -- person put into another slot stands there)
+    v_m := ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,
+                 a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8];
+    SELECT x.i, x.f, x.k::integer AS k INTO o
+      FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61,
+                        a.apo_faixa71, a.apo_faixa81],
+                  ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, a.apo_faixa62,
+                        a.apo_faixa72, a.apo_faixa82], v_m) WITH ORDINALITY AS x(i, f, mc, k)
+     WHERE p_momento BETWEEN x.i AND x.f AND x.mc IS NULL
+     ORDER BY x.k LIMIT 1;
+    IF FOUND AND dbo.tk_slot_fora_de_ordem(v_m, o.k, p_momento, a.apo_hv IS NULL) THEN
+        SELECT u.m, u.j INTO n FROM unnest(v_m) WITH ORDINALITY AS u(m, j)
+         WHERE (u.j < o.k AND u.m > p_momento) OR (u.j > o.k AND u.m < p_momento)
+         ORDER BY abs(u.j - o.k), u.j LIMIT 1;
+        r_tipo := 'faixa_ocupada';
+        r_motivo := format('na faixa %s de %s a marcação ficaria fora de ordem com a de %s, na %sª posição do dia',
+                           dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(n.m, 'HH24:MI'), n.j);
         RETURN;
     END IF;
 
