@@ -10,8 +10,10 @@
 --      a. tk_dia_iniciar: its schedule resolved and its row emptied; the start of its totals (hours
 --         due, weekly-rest value, a workday as a full absence, its justification);
 --      b. tk_dia_arquivar: its punches filed again, each by the one filing rule tk_marcacao_slot,
---         those a person put into a slot first, then the others by moment through the bands; and
---         the days they went into pre-calculated once over all their slots (tk_pre_dia);
+--         those a person put into a slot first (then put in time order, each letter, slot and
+--         status with its punch: tk_dia_ordenar), then the others by moment through the bands,
+--         each band's choice keeping its row in time order; and the days they went into
+--         pre-calculated once over all their slots (tk_pre_dia);
 --      c. tk_dia_totalizar: its totals (tk_totais_dia), the automatic hour bank and its weekly-rest
 --         window.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
@@ -21,7 +23,8 @@
 -- A build from scratch (tk_dias_refazer) first forgets what the bands chose on the range's days
 -- (tk_dias_de_novo): what the import, typing and moving call when the day they left may not be
 -- the one a rebuild gives. So a day's stored slots, statuses and totals depend only on its
--- punches, its schedule and the slots a person chose, never on the order the punches came in.
+-- punches, its schedule and the slots a person chose, never on the order the punches came in
+-- (a person's slot counts on a fixed day; a variable day's row only keeps its punches in order).
 -- Days are walked in date order because each day's filing takes the punches from the day before to
 -- two days after and may file them into the rows of the day before and after: a night shift's
 -- exit closes the day before's entry, a punch one day leaves unfiled is taken by the next, and a
