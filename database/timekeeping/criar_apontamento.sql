@@ -10,8 +10,10 @@
 --      a. tk_dia_iniciar: its schedule resolved and its row emptied; the start of its totals (hours
 --         due, weekly-rest value, a workday as a full absence, its justification);
 --      b. tk_dia_arquivar: its punches filed again, each by the one filing rule tk_marcacao_slot,
---         those a person put into a slot first, then the others by moment through the bands; and
---         the days they went into pre-calculated once over all their slots (tk_pre_dia);
+--         those a person put into a slot first (then put in time order, each letter, slot and
+--         status with its punch: tk_dia_ordenar), then the others by moment through the bands,
+--         each band's choice keeping its row in time order; and the days they went into
+--         pre-calculated once over all their slots (tk_pre_dia);
 --      c. tk_dia_totalizar: its totals (tk_totais_dia), the automatic hour bank and its weekly-rest
 --         window.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
@@ -21,7 +23,8 @@
 -- A build from scratch (tk_dias_refazer) first forgets what the bands chose on the range's days
 -- (tk_dias_de_novo): what the import, typing and moving call when the day they left may not be
 -- the one a rebuild gives. So a day's stored slots, statuses and totals depend only on its
--- punches, its schedule and the slots a person chose, never on the order the punches came in.
+-- punches, its schedule and the slots a person chose, never on the order the punches came in
+-- (a person's slot counts on a fixed day; a variable day's row only keeps its punches in order).
 -- Days are walked in date order because each day's filing takes the punches from the day before to
 -- two days after and may file them into the rows of the day before and after: a night shift's
 -- exit closes the day before's entry, a punch one day leaves unfiled is taken by the next, and a
@@ -97,6 +100,29 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
+-- Day row a for the filing of a punch at p_momento in time order: each of its free slots where the
+-- punch would leave the row out of order (tk_slot_fora_de_ordem) held, so no band chooses it.
+CREATE FUNCTION dbo.tk_dia_em_ordem(a dbo.tk_dia, p_momento timestamp)
+RETURNS dbo.tk_dia
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    m timestamp[] := a.marcacao;
+    k integer;
+BEGIN
+    IF a.marcacao IS NULL THEN
+        RETURN a;
+    END IF;
+    FOR k IN 1..8 LOOP
+        IF a.marcacao[k] IS NULL AND dbo.tk_slot_fora_de_ordem(a.marcacao, k, p_momento, a.hv IS NULL) THEN
+            m[k] := p_momento;
+        END IF;
+    END LOOP;
+    a.marcacao := m;
+    RETURN a;
+END
+$$;
+GO
+
 -- The one filing rule: the slot (1 to 8) and the day row a punch is filed into; r_slot 0 and r_dia
 -- NULL when none takes it. The day builder, importar_marcacao (and through it reimportar_marcacoes
 -- and the objects for other clients) all file by it. Given: the punch's moment, whether its stored
@@ -104,26 +130,32 @@ GO
 -- stored punch filed again), its stored slot and filing day with that day's row (p_guardado), and
 -- the rows of the day before the punch, its day and the day after; a row that does not exist or is
 -- closed takes nothing. r_forcada: the slot taken is a person's (rule 1).
---   1. A slot a person gave the punch stays on its own row while that slot is free: a new punch
---      given a slot (typed into it), or a refiled one whose stored slot is a person's. A stored slot
---      a band chose (whoever recorded the punch) is not kept: the day's bands choose again, so the
---      slot follows the day's punches and schedule as they stand, never the order they came in.
---   2. Else the free slots whose band holds the punch: on a refiling its own day first; then the
---      day before when the punch lies in the band of the exit slot right after that day's last
---      filed punch and that punch is an entry (a night shift's exit closes its shift rather than
---      open the next day's); then by slot, and for a slot the earliest day; the day before without
---      any punch comes after the other two rows (tk_marcacao_ordem).
+--   1. A slot a person gave the punch on a fixed day stays on its own row while that slot is free: a
+--      new punch given a slot (typed into it), or a refiled one whose stored slot is a person's. A
+--      stored slot a band chose (whoever recorded the punch) is not kept: the day's bands choose
+--      again, so the slot follows the day's punches and schedule as they stand, never the order
+--      they came in. A variable day stores no slot, so a slot given there counts for nothing: the
+--      punch goes by band as a rebuild files it.
+--   2. Else the free slots whose band holds the punch and where it keeps its row in time order (no
+--      punch before it later, none after it earlier: a punch a person put into a slot is never
+--      moved by a band's choice): on a refiling its own day first; then the day before when the
+--      punch lies in the band of the exit slot right after that day's last filed punch and that
+--      punch is an entry (a night shift's exit closes its shift rather than open the next day's);
+--      then by slot, and for a slot the earliest day; the day before without any punch comes after
+--      the other two rows (tk_marcacao_ordem).
 CREATE FUNCTION dbo.tk_marcacao_slot(p_momento timestamp, p_forcada boolean, p_reimportando boolean, p_slot integer,
     p_dia date, p_guardado dbo.tk_dia, p_antes dbo.tk_dia, p_no_dia dbo.tk_dia, p_depois dbo.tk_dia,
     OUT r_slot integer, OUT r_dia date, OUT r_forcada boolean)
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     o dbo.tk_ordem;
+    m timestamp[];
 BEGIN
     r_forcada := false;
     -- 1.
     IF p_slot BETWEEN 1 AND 8 AND p_dia IS NOT NULL AND p_guardado.existe AND NOT p_guardado.apontado
-       AND p_guardado.marcacao[p_slot] IS NULL AND (NOT p_reimportando OR coalesce(p_forcada, false)) THEN
+       AND p_guardado.hv IS NULL AND p_guardado.marcacao[p_slot] IS NULL
+       AND (NOT p_reimportando OR coalesce(p_forcada, false)) THEN
         r_slot := p_slot;
         r_dia := p_dia;
         r_forcada := true;
@@ -137,8 +169,79 @@ BEGIN
                                      coalesce(p_reimportando AND p_no_dia.apo_data <> p_dia, false), 2),
                dbo.tk_marcacao_ordem(p_momento, p_depois, false,
                                      coalesce(p_reimportando AND p_depois.apo_data <> p_dia, false), 3));
+    IF o.slot IS NOT NULL THEN
+        m := CASE o.lugar WHEN 1 THEN p_antes.marcacao WHEN 2 THEN p_no_dia.marcacao ELSE p_depois.marcacao END;
+        IF dbo.tk_slot_fora_de_ordem(m, o.slot, p_momento,
+                                     CASE o.lugar WHEN 1 THEN p_antes.hv WHEN 2 THEN p_no_dia.hv ELSE p_depois.hv END
+                                     IS NULL) THEN
+            -- the slot chosen breaks its row's order (seldom: a punch a person put into a slot
+            -- stands there): the search again among the slots that keep their rows in order
+            o := least(dbo.tk_marcacao_ordem(p_momento, dbo.tk_dia_em_ordem(p_antes, p_momento), true,
+                                             coalesce(p_reimportando AND p_antes.apo_data <> p_dia, false), 1),
+                       dbo.tk_marcacao_ordem(p_momento, dbo.tk_dia_em_ordem(p_no_dia, p_momento), false,
+                                             coalesce(p_reimportando AND p_no_dia.apo_data <> p_dia, false), 2),
+                       dbo.tk_marcacao_ordem(p_momento, dbo.tk_dia_em_ordem(p_depois, p_momento), false,
+                                             coalesce(p_reimportando AND p_depois.apo_data <> p_dia, false), 3));
+        END IF;
+    END IF;
     r_slot := coalesce(o.slot, 0);
     r_dia := CASE o.lugar WHEN 1 THEN p_antes.apo_data WHEN 2 THEN p_no_dia.apo_data WHEN 3 THEN p_depois.apo_data END;
+END
+$$;
+GO
+
+-- The lunch break a day row's schedule assumes, once its slot 1 holds a punch: slots 2 and 3 take
+-- the schedule's exit and return ('P') where no punch is and where they keep the row in time order.
+CREATE FUNCTION dbo.tk_intervalo_assumido(v dbo.tk_dia)
+RETURNS dbo.tk_dia
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF NOT v.intervalo_auto OR v.marcacao[1] IS NULL THEN
+        RETURN v;
+    END IF;
+    IF v.marcacao[2] IS NULL AND NOT dbo.tk_slot_fora_de_ordem(v.marcacao, 2, v.intervalo_saida, v.hv IS NULL) THEN
+        v.marcacao[2] := v.intervalo_saida;
+        v.ocorrencia[2] := 'P';
+    END IF;
+    IF v.marcacao[3] IS NULL AND NOT dbo.tk_slot_fora_de_ordem(v.marcacao, 3, v.intervalo_volta, v.hv IS NULL) THEN
+        v.marcacao[3] := v.intervalo_volta;
+        v.ocorrencia[3] := 'P';
+    END IF;
+    RETURN v;
+END
+$$;
+GO
+
+-- The stored day row as the first pass of a build leaves it: the punches a person put into its
+-- slots in time order among themselves (tk_ajustar_ordem), then the lunch break their slot 1 assumes
+-- (tk_intervalo_assumido).
+CREATE FUNCTION dbo.tk_dia_pessoas_em_ordem(p_func integer, p_dia date)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    a dbo.aponta;
+    e dbo.expedientes;
+    v dbo.tk_dia;
+    w dbo.tk_dia;
+BEGIN
+    SELECT ap.* INTO a FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = p_dia::timestamp;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    SELECT ex.* INTO e FROM dbo.expedientes ex WHERE ex.int_ind = a.apo_h;
+    v := dbo.tk_dia_linha(p_dia, a, false, e, NULL, NULL);
+    IF dbo.tk_marcacoes_fora_de_ordem(v.marcacao, v.hv IS NULL) THEN
+        PERFORM dbo.tk_ajustar_ordem(p_func, p_dia::timestamp, v.hv IS NULL);
+        SELECT ap.* INTO a FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = p_dia::timestamp;
+        v := dbo.tk_dia_linha(p_dia, a, false, e, NULL, NULL);
+    END IF;
+    w := dbo.tk_intervalo_assumido(v);
+    IF w.marcacao IS DISTINCT FROM v.marcacao THEN
+        UPDATE dbo.aponta SET apo_marcacao2 = w.marcacao[2], apo_ocorrencia2 = w.ocorrencia[2],
+                              apo_marcacao3 = w.marcacao[3], apo_ocorrencia3 = w.ocorrencia[3]
+         WHERE apo_func = p_func AND apo_data = p_dia::timestamp;
+    END IF;
+    RETURN 0;
 END
 $$;
 GO
@@ -147,9 +250,10 @@ GO
 -- as a refiling without calculation: those not filed yet (to be filed, outside every band) from the
 -- day before to two days after, and those already filed into this day (not disregarded). As the
 -- builder files them: first the punches a person put into a slot of this day, each into that slot
--- while it is free, then every other one in the order of the moments, its slot chosen again by
--- band (its filing day first); then each day that took punches pre-calculated once over all its
--- slots. r_temmarcacao = 1 when one of them was filed.
+-- while it is free, put in time order among themselves with the lunch break their slot 1 assumes
+-- (tk_dia_pessoas_em_ordem); then every other one in the order of the moments, its slot chosen
+-- again by band (its filing day first); then each day that took punches pre-calculated once over
+-- all its slots. r_temmarcacao = 1 when one of them was filed.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -204,6 +308,9 @@ BEGIN
                 END IF;
             END IF;
         END LOOP;
+        IF v_passo = 1 AND v_postas <> '{}' THEN
+            PERFORM dbo.tk_dia_pessoas_em_ordem(p_func, v_dia);
+        END IF;
     END LOOP;
     FOREACH d IN ARRAY v_dias LOOP
         PERFORM dbo.tk_pre_apontamento_dia(p_func, d);
@@ -758,8 +865,9 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
--- The punches a pre-calculation moved (p_movidas: their places and new slots, tk_pre_dia) put into
--- the build's (p_marcacoes), and their places added to those of the punches changed (p_posicoes).
+-- The punches put in order (p_movidas: as they are then, each with its place; tk_dia_ordenar) put
+-- into the build's (p_marcacoes), and their places added to those of the punches changed
+-- (p_posicoes).
 CREATE FUNCTION dbo.tk_marcacoes_movidas(INOUT p_marcacoes dbo.tk_marcacao[], INOUT p_posicoes integer[],
                                          p_movidas dbo.tk_marcacao[])
 LANGUAGE plpgsql IMMUTABLE AS $$
@@ -769,8 +877,7 @@ DECLARE
 BEGIN
     FOR k IN 1..cardinality(p_movidas) LOOP
         w := (p_movidas[k]).posicao;
-        p_marcacoes[w].marc_index := (p_movidas[k]).marc_index;
-        p_marcacoes[w].posicao := w;
+        p_marcacoes[w] := p_movidas[k];
         IF NOT w = ANY (p_posicoes) THEN
             p_posicoes := p_posicoes || w;
         END IF;
@@ -783,13 +890,14 @@ GO
 -- without the badge and PIS look-ups: those not filed yet (to be filed, outside every band) from
 -- the day before to two days after, and those already filed into this day (not disregarded). They
 -- go in two passes: first the punches a person put into a slot of this day (typed into it or
--- moved there), each into that slot while it is free; then every other one in filing order
--- (moment, key) through the bands (tk_marcacao_slot; none: outside every band, no day), a slot a
--- band chose before chosen again. A person's punch whose slot another punch holds goes with the
--- second pass and loses its mark. So the day's slots depend on its punches, its schedule and what
--- a person chose, not on the order the punches came in. Each day that took punches is then
--- pre-calculated once, over all its slots (tk_slots_calculo, tk_pre_dia); a computation that moves
--- punches among slots gives them to tk_marcacoes_movidas.
+-- moved there), each into that slot while it is free, and then put in time order among themselves
+-- (the lunch break a slot 1 assumes after them); then every other one in filing order (moment,
+-- key) through the bands (tk_marcacao_slot; none: outside every band, no day), a slot a band chose
+-- before chosen again, and only where it keeps its row in order. A person's punch whose slot
+-- another punch holds goes with the second pass and loses its mark. So the day's slots depend on
+-- its punches, its schedule and what a person chose, not on the order the punches came in. Each
+-- day that took punches is then pre-calculated once, over all its slots (tk_slots_calculo,
+-- tk_pre_dia). Whatever puts punches in order (tk_dia_ordenar) gives them to tk_marcacoes_movidas.
 -- Given the state (p_dias from p_de; p_marcacoes, from p_q0 the first punch that may belong to the
 -- day; p_expedientes, the schedules by the rows' places); returned: whether some punch was filed,
 -- the rows and the punches that changed with their new values (each punch with its place), the
@@ -873,27 +981,29 @@ BEGIN
                 linhas := linhas || r;
             END IF;
             v := p_dias[r];
-            -- the punch row, before the computation swaps the slots of the day's rows (a variable day
-            -- stores slot 0)
+            -- the punch row (a variable day stores slot 0)
             p_marcacoes[q] := dbo.tk_marcacao_arquivada(
                 m, q, s.r_dia, CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END,
                 CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
             v.marcacao[n] := m.datahora;
             v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
             v.alterado := true;
-            IF n = 1 AND v.intervalo_auto THEN
-                -- the lunch break is assumed, where no punch is
-                IF v.marcacao[2] IS NULL THEN
-                    v.marcacao[2] := v.intervalo_saida;
-                    v.ocorrencia[2] := 'P';
-                END IF;
-                IF v.marcacao[3] IS NULL THEN
-                    v.marcacao[3] := v.intervalo_volta;
-                    v.ocorrencia[3] := 'P';
-                END IF;
+            IF n = 1 AND v.intervalo_auto AND passo = 2 THEN
+                v := dbo.tk_intervalo_assumido(v);
             END IF;
             p_dias[r] := v;
         END LOOP;
+        IF passo = 1 AND postas <> '{}' THEN
+            -- the punches a person put into the day's slots in time order among themselves, then
+            -- the lunch break their slot 1 assumes
+            r := p_dia - p_de + 1;
+            x := dbo.tk_dia_ordenar(p_dias[r], p_marcacoes);
+            p_dias[r] := dbo.tk_intervalo_assumido(x.r_dia);
+            IF cardinality(x.r_marcacoes) > 0 THEN
+                SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
+                  FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
+            END IF;
+        END IF;
     END LOOP;
 
     -- each day that took punches, computed once over all its slots
@@ -1007,8 +1117,9 @@ GO
 -- A build from scratch (p_de_novo of tk_construir_dias, once the state is read): what the bands
 -- chose on the range's open days p.d1 to p.d2 is forgotten. The punches filed there by band go back
 -- to be filed (status 0, no day, no slot); the rows keep only the punches a person put into a slot
--- (with the lunch break a slot 1 assumes), each in its slot; of two a person put into one slot the
--- earlier keeps it and the other goes back to be filed. The build then files them day after day in
+-- of a fixed day, each in its slot, put in time order among themselves (with the lunch break a slot
+-- 1 assumes); of two a person put into one slot the earlier keeps it and the other goes back to be
+-- filed. The build then files them day after day in
 -- filing order, as the import of the punches in the order of their moments onto the emptied days
 -- files them.
 CREATE FUNCTION dbo.tk_dias_de_novo(p dbo.tk_periodo, p_de date, INOUT p_dias dbo.tk_dia[],
@@ -1020,6 +1131,8 @@ DECLARE
     k integer;
     r integer;
     n integer;
+    linhas integer[] := '{}';
+    x record;
 BEGIN
     FOR r IN 1..coalesce(array_length(p_dias, 1), 0) LOOP
         v := p_dias[r];
@@ -1037,20 +1150,13 @@ BEGIN
         v := p_dias[r];
         CONTINUE WHEN NOT v.existe OR v.apontado;
         n := m.marc_index;
-        IF m.forcada AND n BETWEEN 1 AND 8 AND v.marcacao[n] IS NULL THEN
+        IF m.forcada AND n BETWEEN 1 AND 8 AND v.hv IS NULL AND v.marcacao[n] IS NULL THEN
             v.marcacao[n] := m.datahora;
             v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
-            IF n = 1 AND v.intervalo_auto THEN
-                IF v.marcacao[2] IS NULL THEN
-                    v.marcacao[2] := v.intervalo_saida;
-                    v.ocorrencia[2] := 'P';
-                END IF;
-                IF v.marcacao[3] IS NULL THEN
-                    v.marcacao[3] := v.intervalo_volta;
-                    v.ocorrencia[3] := 'P';
-                END IF;
-            END IF;
             p_dias[r] := v;
+            IF NOT r = ANY (linhas) THEN
+                linhas := linhas || r;
+            END IF;
         ELSE
             m.status := dbo.tk_mrc_a_arquivar();
             m.dataap := NULL;
@@ -1058,6 +1164,15 @@ BEGIN
             m.forcada := false;
             p_marcacoes[k] := m;
         END IF;
+    END LOOP;
+    -- as the first pass of each day leaves them: in time order, with the lunch break their slot 1
+    -- assumes
+    FOREACH r IN ARRAY linhas LOOP
+        x := dbo.tk_dia_ordenar(p_dias[r], p_marcacoes);
+        p_dias[r] := dbo.tk_intervalo_assumido(x.r_dia);
+        FOR k IN 1..cardinality(x.r_marcacoes) LOOP
+            p_marcacoes[(x.r_marcacoes[k]).posicao] := x.r_marcacoes[k];
+        END LOOP;
     END LOOP;
 END
 $$;

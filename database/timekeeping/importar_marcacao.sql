@@ -224,11 +224,18 @@ GO
 -- (pre-calculation and calculation, as after its last punch); a day that did not start in order,
 -- or of an assumed lunch break, is computed after each punch, as a punch filed alone is.
 -- r_esperar: the day waits.
+-- A filing that leaves its day out of time order (a punch typed later than the day's others into a
+-- slot before one of them) is not the day a rebuild gives: with p_refazer its caller builds the
+-- days again from scratch (r_refazer), and the day is neither put in order nor pre-calculated
+-- here. Otherwise the day put in order moves the punch too: r_status and r_slot are those it ends
+-- with.
 CREATE FUNCTION dbo.tk_marcacao_no_dia(p_func integer, p_momento timestamp, p_digitado boolean, p_reimp boolean,
     p_forcada boolean, p_index integer, p_dataap date, p_key integer, p_log integer, p_adiar boolean,
     p_adiado_dia date, p_adiado_slot integer, p_adiado_ultima timestamp, p_precalcular boolean,
+    p_refazer boolean DEFAULT false,
     OUT r_status integer, OUT r_slot integer, OUT r_dia date, OUT r_gravada boolean, OUT r_esperar boolean,
-    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp, OUT r_forcada boolean)
+    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp, OUT r_forcada boolean,
+    OUT r_refazer boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
     d date := p_momento::date;
@@ -239,14 +246,17 @@ DECLARE
     v_depois dbo.tk_dia;
     s record;
     v dbo.tk_dia;
+    w dbo.tk_dia;
     n integer;
     v_ocor text;
+    v_fora boolean;
 BEGIN
     r_status := dbo.tk_mrc_fora_das_faixas();
     r_slot := 0;
     r_gravada := false;
     r_esperar := false;
     r_forcada := false;
+    r_refazer := false;
     r_adiado_dia := p_adiado_dia;
     r_adiado_slot := p_adiado_slot;
     r_adiado_ultima := p_adiado_ultima;
@@ -322,25 +332,22 @@ BEGIN
      WHERE apo_func = p_func AND apo_data = r_dia;
     v.marcacao[n] := p_momento;
     v.ocorrencia[n] := v_ocor;
-    IF n = 1 AND v.intervalo_auto AND (v.marcacao[2] IS NULL OR v.marcacao[3] IS NULL) THEN
-        -- the lunch break is assumed, where no punch is
-        UPDATE dbo.aponta SET apo_marcacao2 = coalesce(apo_marcacao2, v.intervalo_saida),
-                              apo_ocorrencia2 = CASE WHEN apo_marcacao2 IS NULL THEN 'P' ELSE apo_ocorrencia2 END,
-                              apo_marcacao3 = coalesce(apo_marcacao3, v.intervalo_volta),
-                              apo_ocorrencia3 = CASE WHEN apo_marcacao3 IS NULL THEN 'P' ELSE apo_ocorrencia3 END
-         WHERE apo_func = p_func AND apo_data = r_dia;
-        IF v.marcacao[2] IS NULL THEN
-            v.marcacao[2] := v.intervalo_saida;
-            v.ocorrencia[2] := 'P';
-        END IF;
-        IF v.marcacao[3] IS NULL THEN
-            v.marcacao[3] := v.intervalo_volta;
-            v.ocorrencia[3] := 'P';
+    -- the lunch break is assumed (a refiled punch's slot a person gave it: once the day's punches
+    -- a person placed are in, tk_dia_pessoas_em_ordem)
+    IF n = 1 AND v.intervalo_auto AND NOT (p_reimp AND s.r_forcada) THEN
+        w := dbo.tk_intervalo_assumido(v);
+        IF w.marcacao IS DISTINCT FROM v.marcacao THEN
+            UPDATE dbo.aponta SET apo_marcacao2 = w.marcacao[2], apo_ocorrencia2 = w.ocorrencia[2],
+                                  apo_marcacao3 = w.marcacao[3], apo_ocorrencia3 = w.ocorrencia[3]
+             WHERE apo_func = p_func AND apo_data = r_dia;
+            v := w;
         END IF;
     END IF;
+    v_fora := dbo.tk_marcacoes_fora_de_ordem(v.marcacao, v.hv IS NULL);
+    r_refazer := v_fora AND coalesce(p_refazer, false);
 
     -- a stored row takes its day and slot (0 on a variable day) before the day's punches are put in
-    -- order, which swaps the slots of the rows it moves
+    -- order, which moves the rows of the punches it moves
     r_slot := CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END;
     r_forcada := s.r_forcada AND r_slot > 0;
     IF p_key IS NOT NULL THEN
@@ -356,10 +363,22 @@ BEGIN
     END IF;
 
     -- the day's pre-calculation over all its slots, in one pass
-    IF NOT r_esperar AND p_precalcular THEN
+    IF NOT r_esperar AND NOT r_refazer AND p_precalcular THEN
         PERFORM dbo.tk_pre_apontamento(p_func, r_dia::timestamp,
                                        dbo.tk_slots_calculo(v.marcacao, v.ocorrencia, v.hv IS NOT NULL,
                                                             v.compensarintervalo));
+        IF v_fora THEN
+            -- put in order: the slot the punch ended in (seldom)
+            SELECT array_position(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                        a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8],
+                                  p_momento)
+              INTO n FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = r_dia;
+            IF n IS NOT NULL THEN
+                r_status := CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END;
+                r_slot := CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END;
+                r_forcada := s.r_forcada AND r_slot > 0;
+            END IF;
+        END IF;
     END IF;
 END
 $$;
@@ -441,8 +460,9 @@ GO
 -- employee. p_adiado_*, p_precalcular: see tk_marcacao_no_dia.
 -- A day is filed by its punches in the order of their moments, as a rebuild files it (the punches
 -- a person put into a slot first): a punch that comes after every stored punch of its employee it
--- can meet (tk_marcacao_antes_de_outra) leaves its day as a rebuild would. One that comes before
--- some of them (another clock's file read later, a forgotten punch typed) has its days built again
+-- can meet (tk_marcacao_antes_de_outra) leaves its day as a rebuild would, unless a person put it
+-- into a slot before one of them (its day out of time order). One that comes before some of them
+-- (another clock's file read later, a forgotten punch typed), or that one, has its days built again
 -- from scratch (tk_dias_refazer), every slot a band chose there chosen again, and the status
 -- returned is the one it ends with. A refiling and a filing without calculation leave that to
 -- their caller; so does the import's run (p_refazer false), once for all its punches.
@@ -470,6 +490,7 @@ DECLARE
     v_forcada boolean := false;
     v_gravada boolean := false;
     v_esperar boolean := false;
+    v_refazer boolean := false;
     v_nome text;
 BEGIN
     r_adiado_dia := p_adiado_dia;
@@ -487,20 +508,22 @@ BEGIN
                                     coalesce(p_digitado, 0) = 1 OR (i.r_cracha IS NULL AND i.r_pis IS NULL), i.r_reimp,
                                     i.r_forcada, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
                                     p_log, p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL, p_adiado_dia, p_adiado_slot,
-                                    p_adiado_ultima, coalesce(p_precalcular, true));
+                                    p_adiado_ultima, coalesce(p_precalcular, true),
+                                    coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1);
         v_status := j.r_status;
         v_dia := j.r_dia;
         v_slot := j.r_slot;
         v_forcada := j.r_forcada;
         v_gravada := j.r_gravada;
         v_esperar := j.r_esperar;
+        v_refazer := j.r_refazer;
         r_adiado_dia := j.r_adiado_dia;
         r_adiado_slot := j.r_adiado_slot;
         r_adiado_ultima := j.r_adiado_ultima;
     END IF;
 
     -- 7.
-    IF dbo.tk_mrc_no_dia(v_status) AND coalesce(p_calcular, 1) = 1 AND NOT v_esperar THEN
+    IF dbo.tk_mrc_no_dia(v_status) AND coalesce(p_calcular, 1) = 1 AND NOT v_esperar AND NOT v_refazer THEN
         PERFORM dbo.calcular_apontamento(v_func, v_dia::timestamp, v_dia::timestamp);
     END IF;
 
@@ -527,7 +550,7 @@ BEGIN
     -- its days as a rebuild leaves them
     IF coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1 AND v_key IS NOT NULL
        AND v_status IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
-       AND dbo.tk_marcacao_antes_de_outra(v_func, i.r_momento) THEN
+       AND (v_refazer OR dbo.tk_marcacao_antes_de_outra(v_func, i.r_momento)) THEN
         PERFORM dbo.tk_dias_refazer(v_func, i.r_momento::date - 1, i.r_momento::date + 3);
         SELECT m.mrc_status INTO v_status FROM dbo.marcacoes m WHERE m.mrc_ind = v_key;
     END IF;
@@ -822,8 +845,10 @@ GO
 -- (and what gives it a place; a night's late exit on it names the night and its last band instead,
 -- tk_marcacao_noite), the band the punch belongs to holding another punch (the band whose
 -- schedule time, or middle, lies nearest; a punch a minute or two from the one there makes a
--- likely double punch, named), or the bands of the day (of the day before for a punch ahead of the
--- day's first band, as a night exit past the exit band). Beside the text (r_motivo) its kind
+-- likely double punch, named), the free slot whose band holds it where it would leave the day out
+-- of time order (named with the punch it would cross, one a person put into its slot; kind
+-- 'faixa_ocupada'), or the bands of the day (of the day before for a punch ahead of the day's first
+-- band, as a night exit past the exit band). Beside the text (r_motivo) its kind
 -- (r_tipo), what the callers choose by, so the wording may change: 'sem_dia', 'dia_fechado',
 -- 'sem_expediente' (what gives the day a place is a schedule of the day), 'faixas' (widen a band
 -- or type the punch into the day; a night's late exit on a day without schedule too),
@@ -838,6 +863,7 @@ DECLARE
     v_rotulo text;
     v_par timestamp;
     v_min text;
+    v_m timestamp[];
     n record;
 BEGIN
     IF p_func IS NULL OR p_momento IS NULL THEN
@@ -912,6 +938,26 @@ BEGIN
                            dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(o.mc, 'HH24:MI'), v_min,
                            CASE WHEN o.mc > v_par THEN 'depois' ELSE 'antes' END, to_char(v_par, 'HH24:MI'),
                            to_char(greatest(o.mc, v_par), 'HH24:MI'));
+        RETURN;
+    END IF;
+    -- a free slot whose band holds it, where it would leave the day out of time order (a punch a
+    -- person put into another slot stands there)
+    v_m := ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,
+                 a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8];
+    SELECT x.i, x.f, x.k::integer AS k INTO o
+      FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61,
+                        a.apo_faixa71, a.apo_faixa81],
+                  ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, a.apo_faixa62,
+                        a.apo_faixa72, a.apo_faixa82], v_m) WITH ORDINALITY AS x(i, f, mc, k)
+     WHERE p_momento BETWEEN x.i AND x.f AND x.mc IS NULL
+     ORDER BY x.k LIMIT 1;
+    IF FOUND AND dbo.tk_slot_fora_de_ordem(v_m, o.k, p_momento, a.apo_hv IS NULL) THEN
+        SELECT u.m, u.j INTO n FROM unnest(v_m) WITH ORDINALITY AS u(m, j)
+         WHERE (u.j < o.k AND u.m > p_momento) OR (u.j > o.k AND u.m < p_momento)
+         ORDER BY abs(u.j - o.k), u.j LIMIT 1;
+        r_tipo := 'faixa_ocupada';
+        r_motivo := format('na faixa %s de %s a marcação ficaria fora de ordem com a de %s, na %sª posição do dia',
+                           dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(n.m, 'HH24:MI'), n.j);
         RETURN;
     END IF;
 

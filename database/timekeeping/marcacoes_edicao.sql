@@ -20,10 +20,10 @@ GO
 -- schedule (day off, weekly rest, holiday) has no slot to take it and would not count it: refused,
 -- with what gives it a place. The slot must still be empty and the minute free for the employee: a
 -- dialog opened on an older look at the day never overwrites a punch or stores one twice. A
--- variable day keeps its punches in time order, whatever slot each was typed into (its slot is not
--- stored, and processing the day moves a later punch up to an empty slot before it): there the
--- punch takes the first free slot when its own is taken, and only a day whose eight slots are all
--- filled refuses it. Returns the filing status (1 or 2).
+-- variable day stores no slot: the punch goes where a rebuild files it, by the day's band in time
+-- order among its punches, whatever slot it was typed into; only a day whose eight slots are all
+-- filled refuses it for want of room, and one that no band takes is refused as not included.
+-- Returns the filing status (1 or 2).
 CREATE FUNCTION dbo.marcacao_digitar(p_func integer, p_data timestamp, p_marcacao timestamp, p_marcacao_index integer,
     p_usuario integer, p_obs text DEFAULT NULL, p_motivo integer DEFAULT NULL, p_criar_apontamento integer DEFAULT 0)
 RETURNS integer

@@ -42,12 +42,11 @@ GO
 
 -- Punches 1 to 4 (a fixed day) or 1 to 8 (a variable day) in ascending order: the pairs (1,2),
 -- (1,3), ... (i < j, i ascending, then j) swap when the first is later (an empty slot never takes
--- part). p_o, r_o: the slots' occurrence letters; a fixed day's stay in their slots, a variable
--- day's go with their punches (a typed punch stays typed wherever the order puts it). r_trocas
--- lists the two moments of each swap of a fixed day, in order: the punch rows filed on the day at
--- those moments exchange their slot indexes.
+-- part). p_o, r_o: the slots' occurrence letters, which go with their punches (a typed punch stays
+-- typed wherever the order puts it, an assumed one assumed). r_de: for each slot, the slot its
+-- punch came from (its own when it stayed).
 CREATE FUNCTION dbo.tk_ordem_marcacoes(p_m timestamp[], p_o character(1)[], p_fixo boolean,
-                                       OUT r_m timestamp[], OUT r_o character(1)[], OUT r_trocas timestamp[])
+                                       OUT r_m timestamp[], OUT r_o character(1)[], OUT r_de integer[])
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     n integer := CASE WHEN p_fixo THEN 4 ELSE 8 END;
@@ -55,23 +54,23 @@ DECLARE
     j integer;
     t timestamp;
     c character(1);
+    w integer;
 BEGIN
     r_m := p_m;
     r_o := p_o;
-    r_trocas := '{}';
+    r_de := ARRAY[1, 2, 3, 4, 5, 6, 7, 8];
     FOR i IN 1..n - 1 LOOP
         FOR j IN i + 1..n LOOP
             IF r_m[i] > r_m[j] THEN
-                IF p_fixo THEN
-                    r_trocas := r_trocas || r_m[i] || r_m[j];
-                ELSE
-                    c := r_o[i];
-                    r_o[i] := r_o[j];
-                    r_o[j] := c;
-                END IF;
                 t := r_m[i];
                 r_m[i] := r_m[j];
                 r_m[j] := t;
+                c := r_o[i];
+                r_o[i] := r_o[j];
+                r_o[j] := c;
+                w := r_de[i];
+                r_de[i] := r_de[j];
+                r_de[j] := w;
             END IF;
         END LOOP;
     END LOOP;
@@ -92,36 +91,25 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
--- Puts punches 1 to 4 of a fixed day in ascending order (the occurrence letters stay in their slots).
-CREATE FUNCTION dbo.ajustar_ordem_marcacoes_fixas(p_func integer, p_data timestamp)
-RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    m timestamp[];
-    o record;
-    k integer;
-BEGIN
-    SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4] INTO m
-      FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p_data::date;
-    IF NOT FOUND THEN
-        RETURN 0;
-    END IF;
-    o := dbo.tk_ordem_marcacoes(m, NULL, true);
-    IF o.r_trocas <> '{}' THEN
-        FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
-            PERFORM dbo.inverter_marcacoes_funcionario_data(p_func, p_data, o.r_trocas[2 * k - 1], o.r_trocas[2 * k]);
-        END LOOP;
-        UPDATE dbo.aponta SET apo_marcacao1 = o.r_m[1], apo_marcacao2 = o.r_m[2], apo_marcacao3 = o.r_m[3],
-                              apo_marcacao4 = o.r_m[4]
-         WHERE apo_func = p_func AND apo_data = p_data::date;
-    END IF;
-    RETURN 0;
-END
+-- Whether punch t put into the free slot k of a day's punches m (slots 1 to 4 of a fixed day, 1
+-- to 8 of a variable one) leaves them out of time order: a punch in a slot before k later than t,
+-- or one in a slot after k earlier than t.
+CREATE FUNCTION dbo.tk_slot_fora_de_ordem(m timestamp[], k integer, t timestamp, p_fixo boolean)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce((k > 1 AND m[1] > t) OR (k > 2 AND m[2] > t) OR (k > 3 AND m[3] > t) OR (k > 4 AND m[4] > t)
+        OR (k < 2 AND m[2] < t) OR (k < 3 AND m[3] < t) OR (k < 4 AND m[4] < t)
+        OR (NOT p_fixo AND ((k > 5 AND m[5] > t) OR (k > 6 AND m[6] > t) OR (k > 7 AND m[7] > t)
+                            OR (k < 5 AND m[5] < t) OR (k < 6 AND m[6] < t) OR (k < 7 AND m[7] < t)
+                            OR (k < 8 AND m[8] < t))), false)
 $$;
 GO
 
--- Puts punches 1 to 8 of a variable day in ascending order, each with its occurrence letter.
-CREATE FUNCTION dbo.ajustar_ordem_marcacoes_variaveis(p_func integer, p_data timestamp)
+-- Puts the stored day's punches in order (slots 1 to 4 of a fixed day, 1 to 8 of a variable one),
+-- each with its occurrence letter, and each punch row filed on the day that moved (of each moment
+-- the row of lowest key) in its new slot (0 on a variable day, which stores none) with that slot's
+-- status, entry or exit; its mark goes with it. An assumed punch ('P') has no row.
+CREATE FUNCTION dbo.tk_ajustar_ordem(p_func integer, p_data timestamp, p_fixo boolean)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -137,17 +125,49 @@ BEGIN
     IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    o := dbo.tk_ordem_marcacoes(m, oc, false);
-    IF o.r_m IS DISTINCT FROM m THEN
-        UPDATE dbo.aponta SET apo_marcacao1 = o.r_m[1], apo_marcacao2 = o.r_m[2], apo_marcacao3 = o.r_m[3],
-                              apo_marcacao4 = o.r_m[4], apo_marcacao5 = o.r_m[5], apo_marcacao6 = o.r_m[6],
-                              apo_marcacao7 = o.r_m[7], apo_marcacao8 = o.r_m[8],
-                              apo_ocorrencia1 = o.r_o[1], apo_ocorrencia2 = o.r_o[2], apo_ocorrencia3 = o.r_o[3],
-                              apo_ocorrencia4 = o.r_o[4], apo_ocorrencia5 = o.r_o[5], apo_ocorrencia6 = o.r_o[6],
-                              apo_ocorrencia7 = o.r_o[7], apo_ocorrencia8 = o.r_o[8]
-         WHERE apo_func = p_func AND apo_data = p_data::date;
+    o := dbo.tk_ordem_marcacoes(m, oc, p_fixo);
+    IF o.r_m IS NOT DISTINCT FROM m THEN
+        RETURN 0;
     END IF;
+    UPDATE dbo.aponta SET apo_marcacao1 = o.r_m[1], apo_marcacao2 = o.r_m[2], apo_marcacao3 = o.r_m[3],
+                          apo_marcacao4 = o.r_m[4], apo_marcacao5 = o.r_m[5], apo_marcacao6 = o.r_m[6],
+                          apo_marcacao7 = o.r_m[7], apo_marcacao8 = o.r_m[8],
+                          apo_ocorrencia1 = o.r_o[1], apo_ocorrencia2 = o.r_o[2], apo_ocorrencia3 = o.r_o[3],
+                          apo_ocorrencia4 = o.r_o[4], apo_ocorrencia5 = o.r_o[5], apo_ocorrencia6 = o.r_o[6],
+                          apo_ocorrencia7 = o.r_o[7], apo_ocorrencia8 = o.r_o[8]
+     WHERE apo_func = p_func AND apo_data = p_data::date;
+    UPDATE dbo.marcacoes mm
+       SET mrc_marc_index = CASE WHEN p_fixo THEN x.k ELSE 0 END,
+           mrc_index_forcado = CASE WHEN p_fixo THEN mm.mrc_index_forcado ELSE 0 END,
+           mrc_status = CASE WHEN x.k % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END
+      FROM (SELECT DISTINCT ON (u.k) u.k::integer AS k, r.mrc_ind
+              FROM unnest(o.r_m, o.r_o, o.r_de) WITH ORDINALITY AS u(t, l, de, k)
+              JOIN dbo.marcacoes r ON r.mrc_func = p_func AND r.mrc_dataap = p_data::date AND r.mrc_datahora = u.t
+                                  AND dbo.tk_mrc_no_dia(r.mrc_status)
+             WHERE u.de <> u.k AND coalesce(u.l, '') <> 'P'
+             ORDER BY u.k, r.mrc_ind) x
+     WHERE mm.mrc_ind = x.mrc_ind;
     RETURN 0;
+END
+$$;
+GO
+
+-- Puts punches 1 to 4 of a fixed day in ascending order (tk_ajustar_ordem).
+CREATE FUNCTION dbo.ajustar_ordem_marcacoes_fixas(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    RETURN dbo.tk_ajustar_ordem(p_func, p_data, true);
+END
+$$;
+GO
+
+-- Puts punches 1 to 8 of a variable day in ascending order (tk_ajustar_ordem).
+CREATE FUNCTION dbo.ajustar_ordem_marcacoes_variaveis(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    RETURN dbo.tk_ajustar_ordem(p_func, p_data, false);
 END
 $$;
 GO
@@ -799,15 +819,48 @@ END
 $$;
 GO
 
+-- A day row the day builder keeps in memory (d) put in order as tk_ajustar_ordem puts the stored
+-- row: its punches with their letters, and the punch rows of the build (p_marcacoes) filed on the
+-- day that moved (of each moment the row of lowest key) in their new slots with those slots'
+-- statuses. r_marcacoes: those rows as they are then, each with its place in p_marcacoes (none
+-- when nothing moved).
+CREATE FUNCTION dbo.tk_dia_ordenar(d dbo.tk_dia, p_marcacoes dbo.tk_marcacao[],
+                                   OUT r_dia dbo.tk_dia, OUT r_marcacoes dbo.tk_marcacao[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_fixo boolean := d.hv IS NULL;
+    o record;
+BEGIN
+    r_dia := d;
+    r_marcacoes := '{}';
+    IF NOT dbo.tk_marcacoes_fora_de_ordem(d.marcacao, v_fixo) THEN
+        RETURN;
+    END IF;
+    o := dbo.tk_ordem_marcacoes(d.marcacao, d.ocorrencia, v_fixo);
+    r_dia.marcacao := o.r_m;
+    r_dia.ocorrencia := o.r_o;
+    r_dia.alterado := true;
+    r_marcacoes := ARRAY(
+        SELECT DISTINCT ON (u.k)
+               dbo.tk_marcacao_arquivada(p_marcacoes[w], w, d.apo_data,
+                                         CASE WHEN u.k % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END,
+                                         CASE WHEN v_fixo THEN u.k::integer ELSE 0 END, (p_marcacoes[w]).forcada)
+          FROM unnest(o.r_m, o.r_o, o.r_de) WITH ORDINALITY AS u(t, l, de, k)
+          JOIN generate_subscripts(p_marcacoes, 1) w
+            ON (p_marcacoes[w]).dataap = d.apo_data AND (p_marcacoes[w]).datahora = u.t
+           AND dbo.tk_mrc_no_dia((p_marcacoes[w]).status)
+         WHERE u.de <> u.k AND coalesce(u.l, '') <> 'P'
+         ORDER BY u.k, (p_marcacoes[w]).mrc_ind);
+END
+$$;
+GO
+
 -- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule
--- p_expedientes[d.expediente]): its punches are put in order as ajustar_ordem_marcacoes_fixas or
--- _variaveis put them (a variable day's letters with them), the punch rows filed on the day at the moments swapped exchanging their
--- slots as the table's do (inverter_marcacoes_funcionario_data: of each moment the row of lowest
--- key, both found and not both without a slot); then tk_pre_calculo. A closed day, one without a
--- row or without a schedule is left alone. p_marcacoes: the punches of the build. r_dia: the row
--- as it is kept after; r_novo: its pre-calculation row was made now; r_marcacoes: the punches whose
--- slot may have changed (their places in p_marcacoes, keys, moments and slots; none when no punch
--- moved).
+-- p_expedientes[d.expediente]): its punches put in order (tk_dia_ordenar, as the stored row is),
+-- then tk_pre_calculo. A closed day, one without a row or without a schedule is left alone.
+-- p_marcacoes: the punches of the build. r_dia: the row as it is kept after; r_novo: its
+-- pre-calculation row was made now; r_marcacoes: the punch rows that moved, as they are then (their
+-- places in p_marcacoes with them; none when no punch moved).
 CREATE FUNCTION dbo.tk_pre_dia(p_func integer, d dbo.tk_dia, p_ns integer[], p_expedientes dbo.tk_expediente[],
                                f dbo.tk_funcionario_calculo, p_marcacoes dbo.tk_marcacao[],
                                OUT r_dia dbo.tk_dia, OUT r_novo boolean, OUT r_marcacoes dbo.tk_marcacao[])
@@ -815,10 +868,6 @@ LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     o record;
     w dbo.tk_pre;
-    k integer;
-    a integer;
-    b integer;
-    t integer;
 BEGIN
     r_dia := d;
     r_novo := false;
@@ -826,37 +875,9 @@ BEGIN
     IF NOT (d.existe AND NOT d.apontado) OR d.expediente IS NULL THEN
         RETURN;
     END IF;
-    IF dbo.tk_marcacoes_fora_de_ordem(d.marcacao, p_ns[1] <> 0) THEN
-        o := dbo.tk_ordem_marcacoes(d.marcacao, d.ocorrencia, p_ns[1] <> 0);
-        r_dia.marcacao := o.r_m;
-        r_dia.ocorrencia := o.r_o;
-        r_dia.alterado := true;
-        IF o.r_trocas <> '{}' THEN
-            -- the punches filed on the day at the moments swapped, lowest key first
-            r_marcacoes := ARRAY(SELECT dbo.tk_marcacao(posicao => u.ordinality::integer, mrc_ind => u.mrc_ind,
-                                                        datahora => u.datahora, marc_index => u.marc_index)
-                                   FROM unnest(p_marcacoes) WITH ORDINALITY u
-                                  WHERE u.dataap = d.apo_data AND u.datahora = ANY (o.r_trocas) ORDER BY u.mrc_ind);
-            FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
-                a := NULL;
-                b := NULL;
-                FOR t IN 1..cardinality(r_marcacoes) LOOP
-                    IF a IS NULL AND r_marcacoes[t].datahora = o.r_trocas[2 * k - 1] THEN
-                        a := t;
-                    END IF;
-                    IF b IS NULL AND r_marcacoes[t].datahora = o.r_trocas[2 * k] THEN
-                        b := t;
-                    END IF;
-                END LOOP;
-                IF a IS NOT NULL AND b IS NOT NULL
-                   AND NOT (r_marcacoes[a].marc_index = 0 AND r_marcacoes[b].marc_index = 0) THEN
-                    t := r_marcacoes[a].marc_index;
-                    r_marcacoes[a].marc_index := r_marcacoes[b].marc_index;
-                    r_marcacoes[b].marc_index := t;
-                END IF;
-            END LOOP;
-        END IF;
-    END IF;
+    o := dbo.tk_dia_ordenar(d, p_marcacoes);
+    r_dia := o.r_dia;
+    r_marcacoes := o.r_marcacoes;
     w := dbo.tk_pre_calculo(p_func, d.apo_data, p_ns, p_expedientes[d.expediente],
         ARRAY[dbo.sdt_minutes(r_dia.marcacao[1]), dbo.sdt_minutes(r_dia.marcacao[2]), dbo.sdt_minutes(r_dia.marcacao[3]),
               dbo.sdt_minutes(r_dia.marcacao[4]), dbo.sdt_minutes(r_dia.marcacao[5]), dbo.sdt_minutes(r_dia.marcacao[6]),

@@ -548,14 +548,16 @@ TEST_F(DayCalcFiling, RebuildKeepsOnlyTheSlotsAPersonChose)
     }
 }
 
-// A day's punches put in order (on the stored row and in the builder's memory alike): a variable
-// day's occurrence letters go with their punches, a fixed day's stay in their slots (the punch rows
-// exchange their slots there instead); an empty slot takes no part.
+// A day's punches put in order, on the stored row (ajustar_ordem_marcacoes_fixas and _variaveis)
+// and in the builder's memory (tk_dia_ordenar) alike: each occurrence letter goes with its punch,
+// on a fixed day (slots 1 to 4) as on a variable one (1 to 8), an assumed lunch break's too; each
+// punch row filed on the day that moved takes its new slot (0 on a variable day) and that slot's
+// status, 1 entry or 2 exit; an empty slot takes no part.
 TEST_F(DayCalcFiling, PuttingADayInOrder)
 {
     struct Case {
         bool fixedDay;
-        const char* day;  // its slots: "hh:mm" and letter, "-" an empty slot
+        const char* day;  // its caso: "hh:mm" and letter, "-" an empty slot
         const char* expected;
     } cases[] = {
         {false, "12:00O 08:00I", "08:00I 12:00O"},
@@ -563,25 +565,126 @@ TEST_F(DayCalcFiling, PuttingADayInOrder)
         {false, "08:00O - 13:00I 12:00O", "08:00O - 12:00O 13:00I"},
         {false, "17:00I 13:00O 12:00I 08:00O", "08:00O 12:00I 13:00O 17:00I"},
         {false, "08:00I 12:00O 13:00O 17:00I", "08:00I 12:00O 13:00O 17:00I"},
-        {true, "12:00O 08:00I 13:00O 17:00O", "08:00O 12:00I 13:00O 17:00O"},
+        {true, "12:00O 08:00I 13:00O 17:00O", "08:00I 12:00O 13:00O 17:00O"},
+        {true, "08:00O 12:00P 13:00P 11:00I", "08:00O 11:00I 12:00P 13:00P"},
+        {true, "08:00O 13:00I 12:00O - 07:00I", "08:00O 12:00O 13:00I - 07:00I"},
     };
+    // the case's caso as arrays, and its punch rows (an assumed punch has none): filed on the
+    // day, in the slot they are in (0 on a variable day) with that slot's status
+    const QString caso = QStringLiteral(
+        "WITH t AS (SELECT u.tok, u.k::integer AS k, CASE WHEN u.tok <> '-' THEN ('2019-01-16 ' || left(u.tok, 5))"
+        "::timestamp END AS m, CASE WHEN u.tok <> '-' THEN substr(u.tok, 6, 1) END::character(1) AS o"
+        "             FROM unnest(string_to_array($1, ' ')) WITH ORDINALITY u(tok, k)),"
+        " a AS (SELECT array_agg(t.m ORDER BY t.k) || array_fill(NULL::timestamp, ARRAY[8 - count(*)::integer]) AS m,"
+        "              array_agg(t.o ORDER BY t.k) || array_fill(NULL::character(1), ARRAY[8 - count(*)::integer]) AS o"
+        "         FROM t),"
+        " r AS (SELECT t.k, t.m, t.o, CASE WHEN t.k % 2 = 1 THEN 1 ELSE 2 END AS st,"
+        "              CASE WHEN $2 THEN t.k ELSE 0 END AS idx FROM t WHERE t.tok <> '-' AND t.o <> 'P') ");
+    // "hh:mm=status/slot" of rows, in moment order
+    auto rowsText = [](const QString& from) {
+        return QStringLiteral("(SELECT string_agg(to_char(x.m, 'HH24:MI') || '=' || x.st || '/' || x.idx, ' ' "
+                              "ORDER BY x.m) FROM (%1) x)")
+            .arg(from);
+    };
+    const QString diaTexto = QStringLiteral(
+        "(SELECT string_agg(CASE WHEN d.m IS NULL THEN '-' ELSE to_char(d.m, 'HH24:MI') || d.o END, ' ' ORDER BY d.k) "
+        "FROM unnest(%1, %2) WITH ORDINALITY d(m, o, k))");
+    build(E1, Wed, Wed);
     for (const Case& c : cases) {
-        const QString got =
-            db().scalar(
-                    QStringLiteral(
-                        "WITH t AS (SELECT u.tok, u.k FROM unnest(string_to_array($1, ' ')) WITH ORDINALITY u(tok, k)),"
-                        " a AS (SELECT array_agg(CASE WHEN t.tok <> '-' THEN ('2019-01-16 ' || left(t.tok, "
-                        "5))::timestamp"
-                        "                        END ORDER BY t.k) AS m,"
-                        "              array_agg(CASE WHEN t.tok <> '-' THEN substr(t.tok, 6, 1) END::character(1)"
-                        "                        ORDER BY t.k) AS o FROM t)"
-                        "SELECT string_agg(CASE WHEN x.m IS NULL THEN '-' ELSE to_char(x.m, 'HH24:MI') || x.o END, ' '"
-                        "                  ORDER BY x.k)"
-                        "  FROM a, dbo.tk_ordem_marcacoes(a.m, a.o, $2) r,"
-                        "       unnest(r.r_m, r.r_o) WITH ORDINALITY x(m, o, k)"),
-                    {QLatin1String(c.day), c.fixedDay})
+        SCOPED_TRACE(std::string(c.fixedDay ? "fixed " : "variable ") + c.day);
+        const QVariantList args{QLatin1String(c.day), c.fixedDay};
+        const QVariantList wanted{QLatin1String(c.expected), c.fixedDay};
+        const QString expectedRows =
+            db().scalar(caso + QStringLiteral("SELECT ") + rowsText(QStringLiteral("SELECT m, st, idx FROM r")), wanted)
                 .toString();
-        EXPECT_EQ(got, QLatin1String(c.expected)) << (c.fixedDay ? "fixed " : "variable ") << c.day;
+        auto trimmed = [](QString d) {
+            while (d.endsWith(QLatin1String(" -")))
+                d.chop(2);
+            return d;
+        };
+        // the order alone
+        EXPECT_EQ(trimmed(db().scalar(caso + QStringLiteral("SELECT ") +
+                                          diaTexto.arg(QStringLiteral("o.r_m"), QStringLiteral("o.r_o")) +
+                                          QStringLiteral(" FROM a, dbo.tk_ordem_marcacoes(a.m, a.o, $2) o"),
+                                      args)
+                              .toString()),
+                  QLatin1String(c.expected));
+        // in the builder's memory
+        const PgResult mem = db().exec(
+            caso + QStringLiteral(", p AS (SELECT ARRAY(SELECT dbo.tk_marcacao(posicao => (row_number() OVER "
+                                  "(ORDER BY r.k))::integer, mrc_ind => r.k, datahora => r.m, dataap => '2019-01-16', "
+                                  "status => r.st, marc_index => r.idx) FROM r ORDER BY r.k) AS p) "
+                                  "SELECT %1, %2 FROM a, p, dbo.tk_dia_ordenar(dbo.tk_dia(apo_data => '2019-01-16', "
+                                  "existe => true, hv => CASE WHEN $2 THEN NULL ELSE 480 END, marcacao => a.m, "
+                                  "ocorrencia => a.o), p.p) o")
+                       .arg(diaTexto.arg(QStringLiteral("(o.r_dia).marcacao"), QStringLiteral("(o.r_dia).ocorrencia")),
+                            rowsText(QStringLiteral("SELECT coalesce(v.datahora, i.datahora) AS m, "
+                                                    "coalesce(v.status, i.status) AS st, "
+                                                    "coalesce(v.marc_index, i.marc_index) AS idx "
+                                                    "FROM unnest(p.p) i LEFT JOIN unnest(o.r_marcacoes) v "
+                                                    "ON v.posicao = i.posicao"))),
+            args);
+        EXPECT_EQ(trimmed(mem.value(0, 0).toString()), QLatin1String(c.expected)) << "in memory";
+        EXPECT_EQ(mem.value(0, 1).toString(), expectedRows) << "in memory";
+        // on the stored row and its punch rows
+        db().exec(QStringLiteral("SAVEPOINT ordem"));
+        db().exec(caso + QStringLiteral("UPDATE dbo.aponta SET apo_marcacao1 = a.m[1], apo_marcacao2 = a.m[2], "
+                                        "apo_marcacao3 = a.m[3], apo_marcacao4 = a.m[4], apo_marcacao5 = a.m[5], "
+                                        "apo_marcacao6 = a.m[6], apo_marcacao7 = a.m[7], apo_marcacao8 = a.m[8], "
+                                        "apo_ocorrencia1 = a.o[1], apo_ocorrencia2 = a.o[2], apo_ocorrencia3 = a.o[3], "
+                                        "apo_ocorrencia4 = a.o[4], apo_ocorrencia5 = a.o[5], apo_ocorrencia6 = a.o[6], "
+                                        "apo_ocorrencia7 = a.o[7], apo_ocorrencia8 = a.o[8] FROM a "
+                                        "WHERE apo_func = 1001 AND apo_data = '2019-01-16'"),
+                  args);
+        db().exec(caso + QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, "
+                                        "mrc_dataap, mrc_status, mrc_marc_index) "
+                                        "SELECT 1000, 1001, CASE WHEN r.o = 'O' THEN 501 END, r.m, '2019-01-16', "
+                                        "r.st, r.idx FROM r"),
+                  args);
+        db().exec(c.fixedDay ? QStringLiteral("SELECT dbo.ajustar_ordem_marcacoes_fixas(1001, '2019-01-16')")
+                             : QStringLiteral("SELECT dbo.ajustar_ordem_marcacoes_variaveis(1001, '2019-01-16')"));
+        const PgResult stored = db().exec(
+            QStringLiteral("SELECT %1, %2 FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-16'")
+                .arg(diaTexto.arg(QStringLiteral("ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4, "
+                                                 "apo_marcacao5, apo_marcacao6, apo_marcacao7, apo_marcacao8]"),
+                                  QStringLiteral("ARRAY[apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, "
+                                                 "apo_ocorrencia4, apo_ocorrencia5, apo_ocorrencia6, "
+                                                 "apo_ocorrencia7, apo_ocorrencia8]::character(1)[]")),
+                     rowsText(QStringLiteral("SELECT mrc_datahora AS m, mrc_status AS st, mrc_marc_index AS idx "
+                                             "FROM dbo.marcacoes WHERE mrc_func = 1001"))));
+        EXPECT_EQ(trimmed(stored.value(0, 0).toString()), QLatin1String(c.expected)) << "stored";
+        EXPECT_EQ(stored.value(0, 1).toString(), expectedRows) << "stored";
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT ordem"));
+    }
+}
+
+// Slots a person gave out of time order, as another client or an older version left them (13:00
+// moved into the 4th, 14:00 typed into the 2nd): a build puts them in order first, each with its
+// letter, slot, status and mark, and the clock's punch between them takes the free slot between;
+// a second build changes nothing.
+TEST_F(DayCalcFiling, APersonsSlotsGoInOrderBeforeTheBandsFileTheRest)
+{
+    build(E1, Wed, Wed);
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, "
+        " mrc_marc_index, mrc_index_forcado, mrc_obs_usuario) VALUES "
+        "(1000, 1001, 501, '2019-01-16 08:00', NULL, 0, 0, 0, NULL), "
+        "(1000, 1001, 501, '2019-01-16 13:30', NULL, 0, 0, 0, NULL), "
+        "(1000, 1001, 501, '2019-01-16 13:00', '2019-01-16', 2, 4, 1, NULL), "
+        "(1000, 1001, NULL, '2019-01-16 14:00', '2019-01-16', 2, 2, 1, 1)"));
+    const auto rows = [this] {
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(concat_ws('/', to_char(mrc_datahora, 'HH24:MI'), mrc_status, "
+                                   "mrc_marc_index, mrc_index_forcado), ' ' ORDER BY mrc_datahora) "
+                                   "FROM dbo.marcacoes WHERE mrc_func = 1001"))
+            .toString();
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        db().exec(QStringLiteral("DELETE FROM dbo.apontaimpressao"));
+        build(E1, Wed, Wed);
+        EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O 13:00O 13:30O 14:00I"));
+        EXPECT_EQ(rows(), QStringLiteral("08:00/1/1/0 13:00/2/2/1 13:30/1/3/0 14:00/2/4/1"));
     }
 }
 

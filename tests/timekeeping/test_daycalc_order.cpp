@@ -273,7 +273,9 @@ TEST_F(FilingOrder, TheSamePunchesGiveTheSameDayWhicheverFileCameFirst)
 TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
 {
     // Wednesday of a night shift (22:00-06:00, exit window 04:00-09:00 of Thursday) for Bruno, before
-    // his day shift on Thursday; a daily tolerance of 10 minutes on Friday for Ana
+    // his day shift on Thursday, and S1 with the lunch break assumed (12:00-13:00) on Friday; for Ana a
+    // variable day of 8:00 on Tuesday (one band, 05:00-23:59, for all eight slots) and a daily
+    // tolerance of 10 minutes on Friday
     db().exec(QStringLiteral(
         "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
         " int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
@@ -282,8 +284,14 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
         "SELECT 1030, int_grupo, 30, 'S1 tolerância diária', int_tipotempo, int_periodo_unico, int_hora1, int_hora2, "
         " int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, int_faixa31, int_faixa32, "
         " int_faixa41, int_faixa42, 1, '0:10', '0:10' FROM dbo.expedientes WHERE int_ind = 1001;"
+        "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
+        " int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
+        " int_faixa31, int_faixa32, int_faixa41, int_faixa42, int_intervalo_auto) "
+        "SELECT 1031, int_grupo, 31, 'S1 intervalo assumido', int_tipotempo, int_periodo_unico, int_hora1, int_hora2, "
+        " int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, int_faixa31, int_faixa32, "
+        " int_faixa41, int_faixa42, 1 FROM dbo.expedientes WHERE int_ind = 1001;"
         "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1004), "
-        " (1001, '2019-01-18', 1030)"));
+        " (1002, '2019-01-18', 1031), (1001, '2019-01-15', 1008), (1001, '2019-01-18', 1030)"));
     using A = Arrival;
     struct Set {
         const char* name;
@@ -301,6 +309,47 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
           {A::Clock, E1, 1, at(Wed, "17:00")},
           {A::Clock, E1, 2, at(Wed, "12:45")},
           {A::Typed, E1, 0, at(Wed, "13:45"), 3}}},
+        // typed into the 3rd slot before the clock's lunch exit of the 2nd: the exit stays outside
+        {"a typed slot before a clock's",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Typed, E1, 0, at(Wed, "11:00"), 3},
+          {A::Clock, E1, 1, at(Wed, "12:30")},
+          {A::Clock, E1, 1, at(Wed, "17:00")}}},
+        // the day's last punch typed into a slot before the clock's: what the clock filed after it goes
+        {"a late punch typed into an early slot",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Clock, E1, 1, at(Wed, "13:00")},
+          {A::Typed, E1, 0, at(Wed, "18:00"), 2}}},
+        // two slots a person gave out of time order: the day puts them in order, each punch with
+        // its letter, its slot's status and its mark
+        {"a person's slots out of time order",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Clock, E1, 1, at(Wed, "17:00")},
+          {A::Moved, E1, 0, at(Wed, "13:00"), 3},
+          {A::Typed, E1, 0, at(Wed, "14:00"), 2}}},
+        // and around a free slot, which the clock's punch between them takes once they are in order
+        {"a person's slots out of time order around a free one",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Clock, E1, 1, at(Wed, "13:30")},
+          {A::Typed, E1, 0, at(Wed, "14:00"), 2},
+          {A::Moved, E1, 0, at(Wed, "13:00"), 4}}},
+        // the lunch exit typed before the entry came: the break assumed only where no punch is
+        {"an assumed lunch break and a typed exit",
+         {{A::Clock, E2, 1, at(Fri, "08:00")},
+          {A::Typed, E2, 0, at(Fri, "12:10"), 2},
+          {A::Clock, E2, 1, at(Fri, "17:00")}}},
+        // a variable day keeps no slot: a punch typed past a free slot and a clock's later one
+        {"a variable day",
+         {{A::Clock, E1, 1, at(Tue, "08:00")},
+          {A::Clock, E1, 1, at(Tue, "12:00")},
+          {A::Typed, E1, 0, at(Tue, "13:00"), 4},
+          {A::Clock, E1, 1, at(Tue, "17:00")}}},
+        {"a variable day on two clocks",
+         {{A::Clock, E1, 1, at(Tue, "08:02")},
+          {A::Typed, E1, 0, at(Tue, "10:00"), 8},
+          {A::Clock, E1, 1, at(Tue, "12:00")},
+          {A::Clock, E1, 2, at(Tue, "12:58")},
+          {A::Clock, E1, 1, at(Tue, "17:30")}}},
         {"a moved punch",
          {{A::Moved, E1, 0, at(Wed, "10:30"), 1},
           {A::Clock, E1, 1, at(Wed, "12:00")},

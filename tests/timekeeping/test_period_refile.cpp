@@ -90,6 +90,8 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
         {"typed kept slots", "", "02 08:00 t k3, 02 12:00, 02 13:00 t k1, 02 17:00, 03 08:00 t k4, 03 17:00 t k2"},
         {"slots a person gave", "",
          "02 08:00 t k3 f, 02 12:00, 02 13:00 k1 f, 02 17:00, 03 08:00 t k4 f, 03 17:00 k2 f"},
+        // out of time order around a free slot, which the punch between them takes
+        {"slots a person gave around a free one", "", "02 08:00, 02 13:30, 02 14:00 t k2 f, 02 13:00 k4 f"},
         // not filed yet, on the next day's row standing from the first build
         {"kept slots on built rows", "", "02 08:00, 02 12:00, 02 13:00, 02 17:00, 03 12:00, 03 13:00",
          "03 07:40 t k4, 03 17:30 k1, 04 08:00 k1"},

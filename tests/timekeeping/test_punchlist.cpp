@@ -305,7 +305,8 @@ TEST_F(PunchList, ForcedPunchesEndFiledOrOutsideWithTheirReason)
 
 // What "Forçar Importação" advises follows the kind the server gives each reason, whatever its
 // words: a day without schedule, named by its label or as having none, asks for a schedule of the
-// day; a punch outside the bands, or in a band that holds another punch, for the bands.
+// day; a punch outside the bands, in a band that holds another punch, or in one whose slot would
+// put it out of time order with a punch a person typed into a later slot, for the bands.
 TEST_F(PunchList, ForcingAdvisesByTheKindOfEachReason)
 {
     const QString expediente = QStringLiteral("Definido o expediente do dia, force a importação novamente.");
@@ -316,7 +317,8 @@ TEST_F(PunchList, ForcingAdvisesByTheKindOfEachReason)
         QStringList horas;  // badge 501's punches of the day; the last is the one forced
         const char* motivo;
         const char* tipo;
-        bool pedeExpediente;  // else the bands
+        bool pedeExpediente;             // else the bands
+        const char* digitada = nullptr;  // "hh:mm" typed into the 3rd slot of the day first
     };
     const QList<Caso> casos{
         {"a day off",
@@ -333,6 +335,13 @@ TEST_F(PunchList, ForcingAdvisesByTheKindOfEachReason)
          true},
         {"ahead of the day's bands", QDate(2019, 1, 16), {"04:30"}, "depois das faixas do expediente", "faixas", false},
         {"a band already filled", QDate(2019, 1, 17), {"08:00", "08:30"}, "a faixa ", "faixa_ocupada", false},
+        {"a band before a typed slot",
+         QDate(2019, 1, 15),
+         {"08:00", "12:30"},
+         "na faixa 10:01-12:40 de 15/01/2019 a marcação ficaria fora de ordem com a de 11:00, na 3ª posição do dia",
+         "faixa_ocupada",
+         false,
+         "11:00"},
     };
     // up to the 3rd Ana is on a rotation that starts in February: those days have no schedule
     db().exec(QStringLiteral(
@@ -343,6 +352,10 @@ TEST_F(PunchList, ForcingAdvisesByTheKindOfEachReason)
     build(E1, Jan1, Jan31);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        if (c.digitada)
+            db().exec(QStringLiteral("SELECT dbo.marcacao_digitar(p_func => 1001, p_data => $1, p_marcacao => $2, "
+                                     "p_marcacao_index => 3, p_usuario => 1)"),
+                      {c.dia, QDateTime(c.dia, QTime::fromString(QLatin1String(c.digitada), QStringLiteral("hh:mm")))});
         for (const QString& h : c.horas)
             importBadge(501, c.dia, h);
         const QDateTime forcada(c.dia, QTime::fromString(c.horas.last(), QStringLiteral("hh:mm")));

@@ -182,9 +182,11 @@ TEST_F(Typing, RefusalsLeaveTheDayAsItWas)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-03-01'")), 0);
 }
 
-// A variable day keeps its punches in time order, whatever slot each was typed into: a slot the
-// dialog showed free that the day's own ordering filled since (a 6th typed first, then the day
-// processed again) still takes the punch, into a free slot; a day with all eight filled says so.
+// A variable day stores no slot: a typed punch goes where a rebuild files it, by the day's band in
+// time order, whatever slot it was typed into (a 6th typed with the 5th free takes the 5th); a slot
+// the dialog showed free that a clock punch filled since still takes the punch, into the next free
+// one; a punch outside the day's band is refused, as no rebuild would file it; a day with all eight
+// filled says so. Nothing refused is kept.
 TEST_F(Typing, VariableDayTakesTheTypedPunchWhileItHasAFreeSlot)
 {
     testui::Messages box(QMessageBox::Ok);
@@ -196,22 +198,28 @@ TEST_F(Typing, VariableDayTakesTheTypedPunchWhileItHasAFreeSlot)
     for (const char* h : {"08:00", "12:00", "13:00", "17:00"})
         importBadge(501, Tue, QString::fromLatin1(h));
     edicao().Digitar(E1, Tue, {{6, at(Tue, "18:00"), QStringLiteral("Esquecimento")}});
-    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O - 18:00I"));
+    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I"));
+    build(E1, Tue, Tue);
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I"));
     TfrmMarcacoesDigitar w(sessao);
     w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Tue);
-    ASSERT_TRUE(Controle<TWHour>(w, "edMarcacao5")->isEnabled());
-    EXPECT_FALSE(Controle<TWHour>(w, "edMarcacao6")->isEnabled());
-    // the period is processed while the dialog is open: the 6th moves up to the 5th slot
-    build(E1, Tue, Tue);
-    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I"));
-    Controle<TWHour>(w, "edMarcacao5")->setHour(QStringLiteral("19:00"));
-    Controle<TWComboBox>(w, "edObs5")->setValue(QStringLiteral("Esquecimento"));
+    ASSERT_TRUE(Controle<TWHour>(w, "edMarcacao6")->isEnabled());
+    // a clock's punch takes the 6th slot while the dialog is open
+    importBadge(501, Tue, QStringLiteral("18:30"));
+    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 18:30O"));
+    Controle<TWHour>(w, "edMarcacao6")->setHour(QStringLiteral("19:00"));
+    Controle<TWComboBox>(w, "edObs6")->setValue(QStringLiteral("Esquecimento"));
     bool ok = false;
     w.WButtonsDialog1Ok(ok);
     EXPECT_TRUE(ok) << box.texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 19:00I"));
-    edicao().Digitar(E1, Tue, {{7, at(Tue, "20:00"), QStringLiteral("x")}, {8, at(Tue, "21:00"), QStringLiteral("x")}});
-    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 19:00I 20:00I 21:00I"));
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 18:30O 19:00I"));
+    // before the day's band (05:00): no slot of the day, nor of the days beside it, takes it
+    const QString seven = snapshot(E1);
+    const QString early = message([&] { edicao().Digitar(E1, Tue, {{8, at(Tue, "04:30"), QStringLiteral("x")}}); });
+    EXPECT_PRED2(contem, early, "A marcação de 15/01/2019 04:30 não pôde ser incluída");
+    EXPECT_EQ(snapshot(E1), seven);
+    edicao().Digitar(E1, Tue, {{8, at(Tue, "20:00"), QStringLiteral("x")}});
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 18:30O 19:00I 20:00I"));
     // eight punches: no slot is left, and nothing of the call is kept
     const QString full = snapshot(E1);
     const QString got = message([&] { edicao().Digitar(E1, Tue, {{8, at(Tue, "22:00"), QStringLiteral("x")}}); });
@@ -220,9 +228,10 @@ TEST_F(Typing, VariableDayTakesTheTypedPunchWhileItHasAFreeSlot)
     EXPECT_EQ(snapshot(E1), full);
 }
 
-// A variable day put in order keeps each punch's letter with it: a punch typed past a free slot,
-// then a later clock punch filed into that slot, end in time order as typed and clock punches
-// (the disregarding dialog offers the clock's, not the typed one), as a rebuild files them.
+// A variable day's punches stay in time order as a rebuild files them, each with its letter and
+// with the status of its slot (odd an entry, even an exit): a punch typed past a free slot takes
+// that slot, and a later clock punch the next one (the disregarding dialog offers the clock's, not
+// the typed one); a rebuild changes nothing.
 TEST_F(Typing, VariableDayInOrderKeepsEachPunchsLetter)
 {
     testui::Messages box(QMessageBox::Ok);
@@ -231,12 +240,19 @@ TEST_F(Typing, VariableDayInOrderKeepsEachPunchsLetter)
     db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 1008 WHERE hr_func = 1001"));
     db().begin();
     committed();
+    auto statuses = [&] {
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(to_char(mrc_datahora, 'HH24:MI') || '=' || mrc_status, ' ' "
+                                   "ORDER BY mrc_datahora) FROM dbo.marcacoes WHERE mrc_func = 1001"))
+            .toString();
+    };
     importBadge(501, Tue, QStringLiteral("08:00"));
     importBadge(501, Tue, QStringLiteral("12:00"));
     edicao().Digitar(E1, Tue, {{4, at(Tue, "13:00"), QStringLiteral("Esquecimento")}});
-    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O - 13:00I"));
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00I"));
     importBadge(501, Tue, QStringLiteral("17:00"));
     EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00I 17:00O"));
+    EXPECT_EQ(statuses(), QStringLiteral("08:00=1 12:00=2 13:00=1 17:00=2"));
     TfrmMarcacoesDesconsiderar w(sessao);
     w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Tue);
     EXPECT_EQ(Controle<TWCheckBox>(w, "cbMarcacao3")->text(), QStringLiteral("15/01/2019 13:00"));
@@ -246,6 +262,7 @@ TEST_F(Typing, VariableDayInOrderKeepsEachPunchsLetter)
     EXPECT_TRUE(Controle<TWCheckBox>(w, "cbMarcacao4")->isEnabled());
     build(E1, Tue, Tue);
     EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00I 17:00O"));
+    EXPECT_EQ(statuses(), QStringLiteral("08:00=1 12:00=2 13:00=1 17:00=2"));
 }
 
 // A day without schedule (day off, holiday) has no slot to take a typed punch, nor would it count
