@@ -1119,9 +1119,8 @@ GO
 -- to be filed (status 0, no day, no slot); the rows keep only the punches a person put into a slot
 -- of a fixed day, each in its slot, put in time order among themselves (with the lunch break a slot
 -- 1 assumes); of two a person put into one slot the earlier keeps it and the other goes back to be
--- filed. The build then files them day after day in
--- filing order, as the import of the punches in the order of their moments onto the emptied days
--- files them.
+-- filed. The build then files them day after day in filing order, as the import of the punches in
+-- the order of their moments onto the emptied days files them.
 CREATE FUNCTION dbo.tk_dias_de_novo(p dbo.tk_periodo, p_de date, INOUT p_dias dbo.tk_dia[],
                                     INOUT p_marcacoes dbo.tk_marcacao[])
 LANGUAGE plpgsql IMMUTABLE AS $$

@@ -209,9 +209,10 @@ GO
 
 -- Step 6 of importar_marcacao: the punch of p_func at p_momento filed into the slot the filing rule
 -- gives it (tk_marcacao_slot) on his stored day rows, the assumed lunch break put in, its stored row
--- (p_key) given its day and slot (r_gravada), and the day pre-calculated. p_forcada: a refiled punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3
--- outside every band; r_slot: the slot stored (0 on a variable day); r_dia: the day; r_forcada: the
--- slot stored is a person's (a forced slot on a new punch, or a person's stored slot kept).
+-- (p_key) given its day and slot (r_gravada), and the day pre-calculated. p_forcada: a refiled
+-- punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3 outside every band; r_slot: the
+-- slot stored (0 on a variable day); r_dia: the day; r_forcada: the slot stored is a person's (a
+-- forced slot on a new punch, or a person's stored slot kept).
 -- The day is pre-calculated over all its slots as they stand (tk_slots_calculo), so a day computed
 -- after each punch ends as one computed once its punches are in, whatever their order (a daily
 -- tolerance that took the overtime spans away finds them again with the next punch), and a day of
