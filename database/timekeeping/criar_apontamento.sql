@@ -1119,9 +1119,8 @@ GO
 -- to be filed (status 0, no day, no slot); the rows keep only the punches a person put into a slot
 -- of a fixed day, each in its slot, put in time order among themselves (with the lunch break a slot
 -- 1 assumes); of two a person put into one slot the earlier keeps it and the other goes back to be
--- filed. The build then files them day after day in
--- filing order, as the import of the punches in the order of their moments onto the emptied days
--- files them.
+-- filed. The build then files them day after day in filing order, as the import of the punches in
+-- the order of their moments onto the emptied days files them.
 CREATE FUNCTION dbo.tk_dias_de_novo(p dbo.tk_periodo, p_de date, INOUT p_dias dbo.tk_dia[],
                                     INOUT p_marcacoes dbo.tk_marcacao[])
 LANGUAGE plpgsql IMMUTABLE AS $$
@@ -1326,13 +1325,13 @@ GO
 -- that have a row, in runs of consecutive days (a day the period never built gets no row here).
 -- What files a punch outside a rebuild (the import, typing, moving) calls it when the day it left
 -- may not be the one a rebuild gives, so every path leaves a day as a rebuild would. The weekly
--- rests are kept for the session's DSR bracket when one is open (p_tempdsr NULL).
-CREATE FUNCTION dbo.tk_dias_refazer(p_func integer, p_de date, p_ate date, p_tempdsr integer DEFAULT NULL)
+-- rests are kept for the session's DSR bracket when one is open.
+CREATE FUNCTION dbo.tk_dias_refazer(p_func integer, p_de date, p_ate date)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     t record;
-    v_tempdsr integer := coalesce(p_tempdsr, CASE WHEN to_regclass('pg_temp.dbtdescdsr') IS NULL THEN 0 ELSE 1 END);
+    v_tempdsr integer := CASE WHEN to_regclass('pg_temp.dbtdescdsr') IS NULL THEN 0 ELSE 1 END;
 BEGIN
     IF p_func IS NULL OR p_de IS NULL OR p_ate IS NULL THEN
         RETURN 0;

@@ -209,9 +209,10 @@ GO
 
 -- Step 6 of importar_marcacao: the punch of p_func at p_momento filed into the slot the filing rule
 -- gives it (tk_marcacao_slot) on his stored day rows, the assumed lunch break put in, its stored row
--- (p_key) given its day and slot (r_gravada), and the day pre-calculated. p_forcada: a refiled punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3
--- outside every band; r_slot: the slot stored (0 on a variable day); r_dia: the day; r_forcada: the
--- slot stored is a person's (a forced slot on a new punch, or a person's stored slot kept).
+-- (p_key) given its day and slot (r_gravada), and the day pre-calculated. p_forcada: a refiled
+-- punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3 outside every band; r_slot: the
+-- slot stored (0 on a variable day); r_dia: the day; r_forcada: the slot stored is a person's (a
+-- forced slot on a new punch, or a person's stored slot kept).
 -- The day is pre-calculated over all its slots as they stand (tk_slots_calculo), so a day computed
 -- after each punch ends as one computed once its punches are in, whatever their order (a daily
 -- tolerance that took the overtime spans away finds them again with the next punch), and a day of
@@ -491,6 +492,7 @@ DECLARE
     v_gravada boolean := false;
     v_esperar boolean := false;
     v_refazer boolean := false;
+    v_refazer_aqui boolean;
     v_nome text;
 BEGIN
     r_adiado_dia := p_adiado_dia;
@@ -501,6 +503,9 @@ BEGIN
                                      coalesce(p_reimportando, 0) = 1, p_mrc_ind, p_dataap::date, p_nova);
     v_func := i.r_func;
     v_status := i.r_status;
+    -- whether this filing builds its days again itself when a rebuild might file them otherwise (a
+    -- refiling, a filing without calculation and the import's run leave that to their caller)
+    v_refazer_aqui := coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1;
     -- 6.
     IF v_status = dbo.tk_mrc_fora_das_faixas() THEN
         -- a punch with neither badge nor PIS is a typed one, as the rebuild writes it
@@ -508,8 +513,7 @@ BEGIN
                                     coalesce(p_digitado, 0) = 1 OR (i.r_cracha IS NULL AND i.r_pis IS NULL), i.r_reimp,
                                     i.r_forcada, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
                                     p_log, p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL, p_adiado_dia, p_adiado_slot,
-                                    p_adiado_ultima, coalesce(p_precalcular, true),
-                                    coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1);
+                                    p_adiado_ultima, coalesce(p_precalcular, true), v_refazer_aqui);
         v_status := j.r_status;
         v_dia := j.r_dia;
         v_slot := j.r_slot;
@@ -548,7 +552,7 @@ BEGIN
                                     coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude, v_forcada);
 
     -- its days as a rebuild leaves them
-    IF coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1 AND v_key IS NOT NULL
+    IF v_refazer_aqui AND v_key IS NOT NULL
        AND v_status IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
        AND (v_refazer OR dbo.tk_marcacao_antes_de_outra(v_func, i.r_momento)) THEN
         PERFORM dbo.tk_dias_refazer(v_func, i.r_momento::date - 1, i.r_momento::date + 3);
