@@ -428,9 +428,9 @@ struct TLoteMarcacoes {
 };
 
 // Why each punch of the run filed into no day (status 3) stayed out (tk_marcacao_motivo, from the
-// day row of its date as filing left it), and by its kind whether because its day is not in the
-// period's rows yet or has no schedule (a night's late exit on such a day is outside the night's
-// bands).
+// day row of its date as filing left it, its row found as the filing finds it: tk_marcacao_guardada),
+// and by its kind whether because its day is not in the period's rows yet or has no schedule (a
+// night's late exit on such a day is outside the night's bands).
 void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
 {
     QList<TLinhaImportacao*> fora;
@@ -444,9 +444,8 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
         const PgResult r = conn.exec(
             QStringLiteral("SELECT u.n, w.r_tipo, w.r_motivo"
                            " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
-                           " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
-                           "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c) "
-                           "    OR (u.c IS NULL AND x.mrc_pis = u.p)) ORDER BY x.mrc_ind LIMIT 1) mm ON true"
+                           " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x"
+                           "    WHERE x.mrc_ind = dbo.tk_marcacao_guardada($1, u.c, u.p, NULL, u.m)) mm ON true"
                            " LEFT JOIN LATERAL dbo.tk_marcacao_motivo(mm.mrc_func, u.m) w ON true"),
             {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
              PgArray(PgArray::Timestamp, a.Momento)});
