@@ -7,7 +7,6 @@
 #include <poll.h>
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -106,13 +105,10 @@ void refuseNul(const QByteArray& text)
 // it back.
 void forgetServiceEnvironment()
 {
-    static QMutex mutex;
     for (const QString& name : LibpqServiceVariables()) {
         const QByteArray n = name.toLatin1();
-        if (qEnvironmentVariableIsSet(n.constData())) {
-            QMutexLocker lock(&mutex);
-            qunsetenv(n.constData());
-        }
+        if (qEnvironmentVariableIsSet(n.constData()))
+            qunsetenv(n.constData());  // Qt's environment functions lock on their own
     }
 }
 

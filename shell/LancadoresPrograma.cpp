@@ -39,7 +39,6 @@
 #include "WorkingContext.h"
 #include "WFileDialogs.h"
 
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -106,11 +105,11 @@ bool bancoDadosExistente(const TWSessao& sessao)
     QWidget* dono = sessao.JanelaPrincipal();
     TOpenExisting ui;
     ui.selectFile = [dono] {
-        const QString f = QFileDialog::getOpenFileName(
-            dono, QStringLiteral("Localização do arquivo de backup"), FileDialogFolder(),
-            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
-        RememberFileDialogFolder(f);
-        return f;
+        QString f;
+        return OpenFileDialog(QString(), QStringLiteral("Localização do arquivo de backup"), QStringLiteral("bak"), f,
+                              QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*"), dono)
+                   ? f
+                   : QString();
     };
     ui.ask = [](const QString& q) { return ShowQuestion(q); };
     ui.askName = [dono](const QString& current) {

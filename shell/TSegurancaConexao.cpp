@@ -3,11 +3,9 @@
 #include "SqlScripts.h"
 #include "WDialogs.h"
 #include "WErrors.h"
-#include "WFiles.h"
 #include "WFileDialogs.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,12 +62,12 @@ TSegurancaConexao::TSegurancaConexao(QLineEdit* servidor, QComboBox* modo, QLine
     m_modo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_modo->setMinimumContentsLength(20);
     OnEscolherArquivo = [this] {
-        const QString f = QFileDialog::getOpenFileName(
-            m_modo->window(), QStringLiteral("Certificado da autoridade certificadora (CA) do servidor"),
-            FileDialogFolder(m_certificado->text()),
-            QtDialogFilter(QStringLiteral("Certificados|*.crt;*.pem|Todos os Arquivos|*.*")));
-        RememberFileDialogFolder(f);
-        return f;
+        QString f;
+        return OpenFileDialog(m_certificado->text(),
+                              QStringLiteral("Certificado da autoridade certificadora (CA) do servidor"), QString(), f,
+                              QStringLiteral("Certificados|*.crt;*.pem|Todos os Arquivos|*.*"), m_modo->window())
+                   ? f
+                   : QString();
     };
     connect(m_servidor, &QLineEdit::textChanged, this, [this] { propor(); });
     connect(m_modo, &QComboBox::currentIndexChanged, this, [this] {

@@ -19,7 +19,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,11 +134,11 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     connect(lbAbrirArquivo, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { SelectBackupFile(); }); });
 
     OnSelectBackupFile = [this]() {
-        const QString f = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Abrir arquivo de backup"), FileDialogFolder(),
-            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
-        RememberFileDialogFolder(f);
-        return f;
+        QString f;
+        return OpenFileDialog(QString(), QStringLiteral("Abrir arquivo de backup"), QStringLiteral("bak"), f,
+                              QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*"), this)
+                   ? f
+                   : QString();
     };
 
     ui.Notebook1->setCurrentIndex(0);

@@ -18,7 +18,6 @@
 #include "WFiles.h"
 #include "WFileDialogs.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -34,11 +33,11 @@ bool isAdministratorRole(const TServerLogin& admin, const QString& role)
 
 QString chooseBackupFile(QWidget* parent)
 {
-    const QString f =
-        QFileDialog::getOpenFileName(parent, QStringLiteral("Localização do arquivo de backup"), FileDialogFolder(),
-                                     QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
-    RememberFileDialogFolder(f);
-    return f;
+    QString f;
+    return OpenFileDialog(QString(), QStringLiteral("Localização do arquivo de backup"), QStringLiteral("bak"), f,
+                          QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*"), parent)
+               ? f
+               : QString();
 }
 
 }  // namespace

@@ -62,9 +62,8 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
                     QStringLiteral("110"), QStringLiteral("0"),   QStringLiteral("0")};
     g->ColsAlignment = {QStringLiteral("B"), QStringLiteral("L"), QStringLiteral("L"),
                         QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("L")};
-    // each row's user key and his unrestricted mark are kept beside its cells: only a user's row is
-    // selected and acted on
-    g->ColsData = {colAdm, colIndice};
+    // each row's user key and his unrestricted mark are kept beside its cells (Carregar): only a user's
+    // row is selected and acted on
     g->OnValidateSelection = [g](int row) { return g->RowKey(row, colIndice) > 0; };
     g->Loaded();
     g->OnDrawCellInitialize = [g](QPainter* p, int col, int row, QRect& rect) {

@@ -78,11 +78,11 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
     ui.pnGerar->hide();
 
     OnEscolherArquivoAbrir = [this](const QString& pasta) {
-        const QString f = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Selecione o Arquivo"), FileDialogFolder(pasta),
-            QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
-        RememberFileDialogFolder(f);
-        return f;
+        QString f;
+        return OpenFileDialog(pasta, QStringLiteral("Selecione o Arquivo"), QStringLiteral("script"), f,
+                              QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*"), this)
+                   ? f
+                   : QString();
     };
     OnEscolherArquivoSalvar = [this](const QString& pasta) {
         QString f = QFileDialog::getSaveFileName(

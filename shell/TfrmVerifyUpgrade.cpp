@@ -1,11 +1,11 @@
 #include "TfrmVerifyUpgrade.h"
 #include "ui_TfrmVerifyUpgrade.h"
 
+#include "SqlScripts.h"
 #include "TWRegistry.h"
 #include "WDialogs.h"
 #include "WVerifyUpgrade.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -125,9 +125,10 @@ bool VerifyUpgrade(const TWRegistry& registry, const QString& filesList, const Q
     check.AddressSuporte = addressSuporte;
     check.AppExecutavel = appExecutavel;
     check.ProgramFolder = programFolder;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TWVerifyAppUpgrade::Result result = check.CheckForUpdates();
-    QApplication::restoreOverrideCursor();
+    const TWVerifyAppUpgrade::Result result = [&check] {
+        TBusyCursor busy;
+        return check.CheckForUpdates();
+    }();
     if (result == TWVerifyAppUpgrade::Result::NotFetched) {
         if (report)
             ShowError(QStringLiteral("Não foi possível verificar as atualizações: %1.").arg(check.LastError()), false);
