@@ -15,7 +15,6 @@
 #include "WFileDialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,7 +25,6 @@ namespace {
 
 const QString SecaoFuncionarios = QStringLiteral("Importacao Planilha");
 const QString SecaoBancoHoras = QStringLiteral("Importacao Planilha Banco Horas");
-const QString FiltroPlanilhas = QStringLiteral("Arquivos do Excel (*.xls *.xlsx *.XLS *.XLSX)");
 
 QString nomeDepartamento(TWSessao& s, int grupo)
 {
@@ -61,10 +59,9 @@ bool carregar(TWStringGrid* grid, const QString& file, TWSessao& s, const QStrin
 
 QString escolher(QWidget* parent, const QString& current)
 {
-    const QString f =
-        QFileDialog::getOpenFileName(parent, QStringLiteral("Selecione o Arquivo"), FileDialogFolder(current),
-                                     FiltroPlanilhas + QStringLiteral(";;Todos os Arquivos (*)"));
-    RememberFileDialogFolder(f);
+    QString f;
+    OpenFileDialog(current, QStringLiteral("Selecione o Arquivo"), QStringLiteral("xlsx"), f,
+                   QStringLiteral("Arquivos do Excel|*.xls;*.xlsx|Todos os Arquivos|*.*"), parent);
     return f;
 }
 

@@ -22,7 +22,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QMap>
 #include <QFileInfo>
 #include <QImageReader>
@@ -325,10 +324,8 @@ void TfrmRegistro::AssociarFoto()
         arquivo = EscolherFoto();
     } else {
         TWRegistry* reg = m_sessao.Configuracoes();
-        arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Foto do funcionário"),
-                                               FileDialogFolder(reg ? OpPastaFotos.Ler(*reg) : QString()),
-                                               QtDialogFilter(QStringLiteral("JPEG Image File (*.jpg)|*.jpg")));
-        RememberFileDialogFolder(arquivo);
+        OpenFileDialog(reg ? OpPastaFotos.Ler(*reg) : QString(), QStringLiteral("Foto do funcionário"),
+                       QStringLiteral("jpg"), arquivo, QStringLiteral("JPEG Image File|*.jpg"), this);
         if (!arquivo.isEmpty() && reg)
             OpPastaFotos.Gravar(*reg, QFileInfo(arquivo).absolutePath());
     }

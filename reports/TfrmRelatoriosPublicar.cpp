@@ -12,7 +12,6 @@
 #include "WFileDialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPushButton>
 
 namespace {
@@ -38,10 +37,9 @@ TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaCon
     }
     Mensagem = [](const QString& m) { ShowMessageFocus(m); };
     EscolherChave = [this] {
-        const QString f = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Chave de assinatura"), FileDialogFolder(ui.edChave->text()),
-            QStringLiteral("Chave Ed25519 (*.pem *.PEM);;Todos os arquivos (*)"));
-        RememberFileDialogFolder(f);
+        QString f;
+        OpenFileDialog(ui.edChave->text(), QStringLiteral("Chave de assinatura"), QStringLiteral("pem"), f,
+                       QStringLiteral("Chave Ed25519|*.pem|Todos os arquivos|*.*"), this);
         return f;
     };
     connect(ui.btChave, &QToolButton::clicked, this, [this] {
