@@ -149,7 +149,7 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
 
 QStringList Conclusao(const TResultadoImportacao& r)
 {
-    QStringList out{QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(r.Validas + r.Ignoradas),
+    QStringList out{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(r.Validas + r.Ignoradas),
                     QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: %1").arg(r.Validas),
                     QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: %1").arg(r.Ignoradas)};
     // what the clerk can act on, only when there is something
@@ -176,8 +176,12 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 de PIS inválido").arg(r.ComPisInvalido);
     if (r.ComCrachaSemFuncionario > 0)
         out << QStringLiteral("   %1 de crachá inválido").arg(r.ComCrachaSemFuncionario);
-    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ComPisSemFuncionario +
-                           r.ComPisInvalido + r.ComCrachaSemFuncionario;
+    if (r.Repetidas > 0)
+        out << QStringLiteral("   %1 repetem, no mesmo minuto, outra marcação do funcionário (digitada ou de outro "
+                              "relógio), que conta no lugar delas: o log diz de cada uma qual")
+                   .arg(r.Repetidas);
+    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.Repetidas +
+                           r.ComPisSemFuncionario + r.ComPisInvalido + r.ComCrachaSemFuncionario;
     if (explicadas > 0)
         out << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - explicadas);
     if (r.PisSemFuncionario > 0)
@@ -193,8 +197,24 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << ImportacaoTextos::CrachaInvalidoCheck +
                    QStringLiteral("%1 (associe o crachá ao funcionário e importe o arquivo novamente)")
                        .arg(r.CrachasSemFuncionario);
+    if (r.NaoImportadas > 0)
+        out << QStringLiteral("NÃO IMPORTADAS: %1 (a importação parou antes delas: importe o arquivo novamente)")
+                   .arg(r.NaoImportadas);
     if (r.LinhasNaoLidas > 0)
         out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
+    if (r.AnterioresEntraram + r.AnterioresSairam > 0) {
+        out << QString()
+            << QStringLiteral("MARCAÇÕES DE IMPORTAÇÕES ANTERIORES QUE ESTA IMPORTAÇÃO REFEZ: %1 (%2 entraram no "
+                              "cálculo, %3 saíram; os dias delas foram refeitos com as marcações deste arquivo)")
+                   .arg(r.AnterioresEntraram + r.AnterioresSairam)
+                   .arg(r.AnterioresEntraram)
+                   .arg(r.AnterioresSairam);
+        for (const QString& t : r.AnterioresTextos)
+            out << t;
+        if (r.AnterioresEntraram + r.AnterioresSairam > r.AnterioresTextos.size())
+            out << QStringLiteral("   ... e mais %1 (veja o log)")
+                       .arg(r.AnterioresEntraram + r.AnterioresSairam - r.AnterioresTextos.size());
+    }
     if (r.Duplas > 0) {
         out << QStringLiteral("PROVÁVEIS MARCAÇÕES DUPLAS: %1 (duas marcações de um funcionário com um ou dois minutos "
                               "entre elas: a repetida toma a faixa de outra marcação ou fica fora do cálculo; "
@@ -397,8 +417,7 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
 
 namespace {
 
-// One considered line of the import pass, kept until the run of punches it belongs to is filed, so
-// that the log keeps the order of the file.
+// One considered line of the import pass as the reading gives it.
 struct TLinhaImportacao {
     TMarcacao Marcacao;
     QStringList Textos;   // log texts known without the server (skips, unreadable dates)
@@ -406,64 +425,43 @@ struct TLinhaImportacao {
     bool Enviar = false;  // filed on the server
     QString Linha;        // what an error's log text shows of the file line
     int Status = MARCACAO_STATUS_ERRO;
+};
+
+// A punch the import sends, kept from the reading to the report: who and when (the PIS as the
+// server takes it), the employee it names, and what it ended as.
+struct TEnvio {
+    QString Pis;        // sent form (pisEnvio); empty for a badge's punch
+    qint64 Cracha = -1;  // -1: a PIS's punch
+    QDateTime Momento;
+    int Func = 0;  // its employee as the filing looks him up (0 nobody or not known yet)
+    int MrcInd = 0;  // its stored row (0 none: a duplicate, an error, not filed)
+    int Status = MARCACAO_STATUS_ERRO;
+    bool Enviado = false;  // its run was filed
     QString Nome, Erro;
-    QString Motivo;              // a punch filed into no day: why, said after its log text
-    bool SemDia = false;         // ... because its day is not in the period's rows yet
-    bool SemExpediente = false;  // ... because its day has no schedule
+    QString Motivo, TipoMotivo;  // filed into no day: why, and the kind of why
 };
 
 // The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
 // badge (bigint; NULL for a PIS's) and the clock's minute (timestamp).
 struct TLoteMarcacoes {
     QVariantList Pis, Cracha, Momento;
-    explicit TLoteMarcacoes(const QList<TLinhaImportacao*>& linhas)
+    explicit TLoteMarcacoes(const QList<TEnvio*>& envios)
     {
-        for (const TLinhaImportacao* l : linhas) {
-            const TMarcacao& m = l->Marcacao;
-            Pis << (m.Cracha == -1 ? QVariant(pisEnvio(m.Pis)) : QVariant());
-            Cracha << (m.Cracha == -1 ? QVariant() : QVariant(m.Cracha));
-            Momento << (m.DataHora.isValid() ? QVariant(m.DataHora) : QVariant());
+        for (const TEnvio* e : envios) {
+            Pis << (e->Cracha == -1 ? QVariant(e->Pis) : QVariant());
+            Cracha << (e->Cracha == -1 ? QVariant() : QVariant(e->Cracha));
+            Momento << (e->Momento.isValid() ? QVariant(e->Momento) : QVariant());
         }
     }
 };
 
-// Why each punch of the run filed into no day (status 3) stayed out (tk_marcacao_motivo, from the
-// day row of its date as filing left it, its row found as the filing finds it: tk_marcacao_guardada),
-// and by its kind whether because its day is not in the period's rows yet or has no schedule (a
-// night's late exit on such a day is outside the night's bands).
-void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
-{
-    QList<TLinhaImportacao*> fora;
-    for (TLinhaImportacao* l : linhas)
-        if (l->Status == MARCACAO_STATUS_FORA_FAIXA)
-            fora << l;
-    if (fora.isEmpty())
-        return;
-    const TLoteMarcacoes a(fora);
-    try {
-        const PgResult r = conn.exec(
-            QStringLiteral("SELECT u.n, w.r_tipo, w.r_motivo"
-                           " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
-                           " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x"
-                           "    WHERE x.mrc_ind = dbo.tk_marcacao_guardada($1, u.c, u.p, NULL, u.m)) mm ON true"
-                           " LEFT JOIN LATERAL dbo.tk_marcacao_motivo(mm.mrc_func, u.m) w ON true"),
-            {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-             PgArray(PgArray::Timestamp, a.Momento)});
-        for (int k = 0; k < r.rowCount(); ++k) {
-            const int i = r.value(k, 0).toInt(0) - 1;
-            if (i < 0 || i >= fora.size())
-                continue;
-            const QString tipo = r.value(k, 1).toString();
-            fora[i]->SemDia = tipo == MotivoMarcacao::SemDia;
-            fora[i]->SemExpediente = tipo == MotivoMarcacao::SemExpediente;
-            fora[i]->Motivo = r.value(k, 2).toString();
-        }
-    } catch (const WError&) {
-        if (!conn.isOpen())
-            throw;
-        // the log then says what the filing said, without the why
-    }
-}
+// A punch stored before the import that a run's rebuilt days moved into or out of the
+// calculation: its row, and its status and day before the import.
+struct TMovida {
+    int MrcInd = 0;
+    int Antes = 0;
+    QDate DiaAntes;
+};
 
 // The likely double punches of the import: two punches of one employee a minute or two apart,
 // neither disregarded, one of them filed by this import (a row newer than ultimaAntes, the last
@@ -519,18 +517,21 @@ bool outraImportacao(const PgError& e)
 // server ends early because of a deadlock with other work is sent again without the punches it
 // reported; when that keeps happening, or the run as a whole fails, its punches are filed one call
 // each. grupoBloqueado: the caller holds the group's import turn for this connection's runs.
-void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& lote, bool grupoBloqueado = false)
+// antesDe: the last punch row stored before the import; the punches stored before it that the run's
+// rebuilt days moved are added to movidas.
+void arquivarLote(PgConnection& conn, int grupo, const QList<TEnvio*>& lote, qint64 antesDe,
+                  std::vector<TMovida>& movidas, bool grupoBloqueado = false)
 {
-    QList<TLinhaImportacao*> resto = lote;
+    QList<TEnvio*> resto = lote;
     int vazias = 0;
     while (!resto.isEmpty() && vazias < 5) {
         const TLoteMarcacoes a(resto);
         PgResult r;
         try {
-            r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2, "
-                                         "$3, $4, $5) ORDER BY ordem"),
+            r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro, r_mrc_ind, r_antes, r_dia_antes "
+                                         "FROM dbo.importar_marcacoes_lote($1, $2, $3, $4, $5, $6) ORDER BY ordem"),
                           {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado});
+                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado, antesDe});
         } catch (const PgError& e) {
             // another import of the group is running: this one stops, what it filed stays
             if (!conn.isOpen() || outraImportacao(e))
@@ -546,44 +547,58 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
         QList<bool> feito(resto.size(), false);
         for (int k = 0; k < r.rowCount(); ++k) {
             const int i = r.value(k, 0).toInt(0) - 1;
+            if (i == -1) {
+                // a punch stored before the import that the run moved (ordem 0)
+                movidas.push_back({r.value(k, 4).toInt(0), r.value(k, 5).toInt(0), r.value(k, 6).toDate()});
+                continue;
+            }
             if (i < 0 || i >= resto.size())
                 continue;
-            TLinhaImportacao* l = resto[i];
-            l->Status = r.value(k, 1).toInt(MARCACAO_STATUS_ERRO);
-            l->Nome = r.value(k, 2).toString().trimmed();
-            l->Erro = r.value(k, 3).toString();
+            TEnvio* e = resto[i];
+            e->Status = r.value(k, 1).toInt(MARCACAO_STATUS_ERRO);
+            e->Nome = r.value(k, 2).toString().trimmed();
+            e->Erro = r.value(k, 3).toString();
+            e->MrcInd = r.value(k, 4).toInt(0);
             feito[i] = true;
         }
-        QList<TLinhaImportacao*> falta;
+        QList<TEnvio*> falta;
         for (qsizetype i = 0; i < resto.size(); ++i)
             if (!feito[i])
                 falta << resto[i];
         resto.swap(falta);
     }
-    for (TLinhaImportacao* l : resto) {
+    for (TEnvio* e : resto) {
         try {
-            l->Status =
-                ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha, l->Nome);
-        } catch (const WError& e) {
+            const QVariant vPis = e->Cracha == -1 ? QVariant(e->Pis) : QVariant();
+            const QVariant vCracha = e->Cracha == -1 ? QVariant() : QVariant(e->Cracha);
+            const PgResult r = conn.exec(
+                QStringLiteral("SELECT ret, r_funcnome, r_mrc_ind FROM dbo.importar_marcacao(p_grupo => $1, "
+                               "p_pis => $2, p_cracha => $3, p_momento => $4::timestamp, p_digitado => 0)"),
+                {grupo, vPis, vCracha, e->Momento.isValid() ? QVariant(e->Momento) : QVariant()});
+            e->Status = r.isEmpty() ? MARCACAO_STATUS_ERRO : r.value(0, 0).toInt();
+            e->Nome = r.isEmpty() ? QString() : r.value(0, 1).toString().trimmed();
+            e->MrcInd = r.isEmpty() ? 0 : r.value(0, 2).toInt(0);
+        } catch (const WError& err) {
             if (!conn.isOpen())
                 throw;  // the connection is gone: every further punch would fail too
-            l->Status = MARCACAO_STATUS_ERRO;
-            l->Erro = e.message();
+            e->Status = MARCACAO_STATUS_ERRO;
+            e->Erro = err.message();
         }
     }
+    for (TEnvio* e : lote)
+        e->Enviado = true;
 }
 
-// The employee of each punch of the run as the filing looks it up (0 = nobody; Arquivada: already
-// stored under its group, badge or PIS and moment, not with an unknown badge or PIS, and its
-// status and name set as the filing would give them); empty when the look-up fails.
+// The employee of each punch as the filing looks it up (0 = nobody; Arquivada: already stored under
+// its group, badge or PIS and moment, not with an unknown badge or PIS, and its status and name set
+// as the filing would give them); false when the look-up fails.
 constexpr int Arquivada = -2;
 
-std::vector<int> funcionariosDoLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& lote)
+bool funcionariosDe(PgConnection& conn, int grupo, const QList<TEnvio*>& envios)
 {
     if (grupo == 0)
-        return {};
-    const TLoteMarcacoes a(lote);
-    std::vector<int> out;
+        return false;
+    const TLoteMarcacoes a(envios);
     try {
         const PgResult r = conn.exec(
             QStringLiteral(
@@ -612,41 +627,47 @@ std::vector<int> funcionariosDoLote(PgConnection& conn, int grupo, const QList<T
                 "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
             {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
              PgArray(PgArray::Timestamp, a.Momento)});
-        out.assign(size_t(lote.size()), 0);
-        std::vector<bool> visto(size_t(lote.size()), false);
+        std::vector<bool> visto(size_t(envios.size()), false);
+        std::vector<int> func(size_t(envios.size()), 0);
+        std::vector<QString> nome(size_t(envios.size()));
         for (int k = 0; k < r.rowCount(); ++k) {
             const int i = r.value(k, 0).toInt(0) - 1;
-            if (i < 0 || i >= int(out.size()))
+            if (i < 0 || i >= int(func.size()))
                 continue;
             visto[size_t(i)] = true;
-            const int guardada = r.value(k, 2).toInt(0);
-            if (guardada > 0) {
-                out[size_t(i)] = Arquivada;
-                lote[i]->Status = MARCACAO_STATUS_JAIMPORTADA;
-                lote[i]->Nome = r.value(k, 3).toString();
+            if (r.value(k, 2).toInt(0) > 0) {
+                func[size_t(i)] = Arquivada;
+                nome[size_t(i)] = r.value(k, 3).toString();
             } else {
-                out[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
+                func[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
             }
         }
         if (!std::all_of(visto.begin(), visto.end(), [](bool v) { return v; }))
-            out.clear();
+            return false;
+        for (qsizetype i = 0; i < envios.size(); ++i) {
+            envios[i]->Func = func[size_t(i)];
+            if (func[size_t(i)] == Arquivada) {
+                envios[i]->Status = MARCACAO_STATUS_JAIMPORTADA;
+                envios[i]->Nome = nome[size_t(i)];
+                envios[i]->Enviado = true;
+            }
+        }
+        return true;
     } catch (const WError&) {
         if (!conn.isOpen())
             throw;
-        out.clear();
+        return false;
     }
-    return out;
 }
 
 // The run's punches still to file, each employee's on connection (employee % n), nobody's on the
 // import's own (0).
-std::vector<QList<TLinhaImportacao*>> repartir(const QList<TLinhaImportacao*>& lote, const std::vector<int>& func,
-                                               int n)
+std::vector<QList<TEnvio*>> repartir(const QList<TEnvio*>& lote, int n)
 {
-    std::vector<QList<TLinhaImportacao*>> partes(n);
-    for (qsizetype i = 0; i < lote.size(); ++i)
-        if (func[size_t(i)] != Arquivada)
-            partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
+    std::vector<QList<TEnvio*>> partes(static_cast<size_t>(n));
+    for (TEnvio* e : lote)
+        if (e->Func != Arquivada)
+            partes[size_t(e->Func > 0 ? e->Func % n : 0)] << e;
     return partes;
 }
 
@@ -654,16 +675,16 @@ std::vector<QList<TLinhaImportacao*>> repartir(const QList<TLinhaImportacao*>& l
 // weekly-rest bracket of its own, while the import's connection holds the group's import turn
 // (the advisory lock the runs of one connection take each for itself), so two workstations still
 // take turns and the connections of one import never wait for each other. An employee's punches
-// all go to one connection, in the order of the file: filing touches only the employee's rows, so
-// sharing them this way files what one connection would.
+// all go to one connection: filing touches only the employee's rows, so sharing them this way files
+// what one connection would.
 class TConexoesImportacao {
 public:
     static constexpr int MaximoConexoes = 8;
 
     // The other connections open with the first run that has punches to send: a re-import of
     // stored punches never pays for them.
-    TConexoesImportacao(PgConnection& conn, int grupo, int n)
-        : m_conn(conn), m_grupo(grupo), m_desejadas(std::max(1, n))
+    TConexoesImportacao(PgConnection& conn, int grupo, int n, qint64 antesDe)
+        : m_conn(conn), m_grupo(grupo), m_desejadas(std::max(1, n)), m_antesDe(antesDe)
     {}
     ~TConexoesImportacao()
     {
@@ -679,20 +700,16 @@ public:
             b->close();
     }
 
-    // Files the run on all connections at once; falls back to the import's connection alone
-    // when the employees cannot be told apart. A punch already stored is status 7 without being
-    // sent.
-    void Arquivar(const QList<TLinhaImportacao*>& lote)
+    // Files the run on all connections at once (its employees known: TEnvio::Func), or on the
+    // import's connection alone when they are not.
+    void Arquivar(const QList<TEnvio*>& lote, bool conhecidos, std::vector<TMovida>& movidas)
     {
-        const std::vector<int> func = funcionariosDoLote(m_conn, m_grupo, lote);
-        if (func.empty()) {
-            arquivarLote(m_conn, m_grupo, lote);
+        if (!conhecidos) {
+            arquivarLote(m_conn, m_grupo, lote, m_antesDe, movidas);
             return;
         }
-        if (std::all_of(func.begin(), func.end(), [](int f) { return f == Arquivada; }))
-            return;
         abrir();
-        arquivarPartes(repartir(lote, func, Total()));
+        arquivarPartes(repartir(lote, Total()), movidas);
     }
 
 private:
@@ -716,32 +733,35 @@ private:
 
     // Each part on its connection (part 0 on the import's), all at once, under the group's turn;
     // the first failure is raised once every connection has finished.
-    void arquivarPartes(const std::vector<QList<TLinhaImportacao*>>& partes)
+    void arquivarPartes(const std::vector<QList<TEnvio*>>& partes, std::vector<TMovida>& movidas)
     {
         const size_t n = partes.size();
         // the group's turn, waited for as long as every writer waits
         m_conn.exec(QStringLiteral("SELECT dbo.tk_bloquear_importacao_grupo($1, true)"), {m_grupo});
         std::vector<std::exception_ptr> falhas(n);
+        std::vector<std::vector<TMovida>> movidasDe(n);
         {
             std::vector<std::thread> threads;
             for (size_t w = 1; w < n; ++w)
                 if (!partes[w].isEmpty())
                     threads.emplace_back([&, w] {
                         try {
-                            arquivarLote(*m_extras[w - 1], m_grupo, partes[w], true);
+                            arquivarLote(*m_extras[w - 1], m_grupo, partes[w], m_antesDe, movidasDe[w], true);
                         } catch (...) {
                             falhas[w] = std::current_exception();
                         }
                     });
             try {
                 if (!partes[0].isEmpty())
-                    arquivarLote(m_conn, m_grupo, partes[0], true);
+                    arquivarLote(m_conn, m_grupo, partes[0], m_antesDe, movidasDe[0], true);
             } catch (...) {
                 falhas[0] = std::current_exception();
             }
             for (std::thread& t : threads)
                 t.join();
         }
+        for (const std::vector<TMovida>& m : movidasDe)
+            movidas.insert(movidas.end(), m.begin(), m.end());
         if (m_conn.isOpen())
             m_conn.exec(QStringLiteral("SELECT pg_advisory_unlock(dbo.trava_importacao_grupo(), $1)"), {m_grupo});
         for (const std::exception_ptr& f : falhas)
@@ -752,6 +772,7 @@ private:
     PgConnection& m_conn;
     int m_grupo;
     int m_desejadas;
+    qint64 m_antesDe;
     bool m_abertas = false;
     std::vector<std::unique_ptr<PgConnection>> m_extras;
     std::vector<std::unique_ptr<TDescDsrBracket>> m_brackets;
@@ -842,74 +863,87 @@ private:
     qint64 m_naoLidas = 0;
 };
 
-// The lines read and not filed yet, in the order of the file.
-class TFilaImportacao {
-public:
-    explicit TFilaImportacao(size_t reserva) { m_linhas.reserve(reserva); }
-    void Acrescentar(TLinhaImportacao&& l)
-    {
-        if (l.Enviar)
-            ++m_aEnviar;
-        m_linhas.push_back(std::move(l));
-    }
-    int AEnviar() const { return m_aEnviar; }
-    size_t Tamanho() const { return m_linhas.size(); }
-    // The lines whose punches go to the server.
-    QList<TLinhaImportacao*> Lote()
-    {
-        QList<TLinhaImportacao*> lote;
-        for (TLinhaImportacao& l : m_linhas)
-            if (l.Enviar)
-                lote << &l;
-        return lote;
-    }
-    const std::vector<TLinhaImportacao>& Linhas() const { return m_linhas; }
-    void Limpar()
-    {
-        m_linhas.clear();
-        m_aEnviar = 0;
-    }
+// The punches to send, in the order of the file, gathered by the reading.
+TEnvio envioDe(const TMarcacao& m)
+{
+    TEnvio e;
+    e.Cracha = m.Cracha;
+    if (m.Cracha == -1)
+        e.Pis = pisEnvio(m.Pis);
+    e.Momento = m.DataHora;
+    return e;
+}
 
-private:
-    std::vector<TLinhaImportacao> m_linhas;
-    int m_aEnviar = 0;
-};
-
-// Filing the runs. Punches go to the server in runs of kLote; lines wait for their run at most
-// four runs long. A file of more than one run shares its employees among connections of their own
-// (TConexoesImportacao) from the second run on, in runs that grow to kLoteConexao per connection,
-// unless the import runs inside an open transaction or weekly-rest bracket, which belong to its
-// one connection.
+// Filing the punches. They go each employee's together (the employees looked up first, in parts of
+// kConsulta) and in the order of their moments, so a file's own order, or two clocks' files joined,
+// never makes a day wait for a rebuild, and an employee's days are built again at most once; in
+// runs of kLote, never splitting an employee unless he alone fills one. From the second run on, the
+// employees are shared among connections of their own (TConexoesImportacao), in runs that grow to
+// kLoteConexao per connection, unless the import runs inside an open transaction or weekly-rest
+// bracket, which belong to its one connection.
 class TArquivamentoImportacao {
 public:
-    explicit TArquivamentoImportacao(const TParametrosImportacao& p)
-        : m_conn(*p.Conn), m_grupo(p.Grupo), m_conexoes(conexoes(p))
+    TArquivamentoImportacao(const TParametrosImportacao& p, qint64 antesDe)
+        : m_conn(*p.Conn), m_grupo(p.Grupo), m_conexoes(conexoes(p)), m_antesDe(antesDe)
     {}
 
-    // A run is filed once it has this many punches to send ...
-    int Rodada() const { return m_rodada; }
-    // ... or this many lines wait.
-    size_t Pendentes() const { return size_t(m_pendentes); }
-
-    void Arquivar(const QList<TLinhaImportacao*>& lote)
+    // Puts the punches in the order they are sent: each employee's together, in the order of their
+    // moments; the punches already stored are known here and not sent.
+    void Ordenar(std::vector<TEnvio>& envios)
     {
-        if (m_paralelo)
-            m_paralelo->Arquivar(lote);
-        else
-            arquivarLote(m_conn, m_grupo, lote);
+        QList<TEnvio*> todos;
+        todos.reserve(qsizetype(envios.size()));
+        for (TEnvio& e : envios)
+            todos << &e;
+        m_conhecidos = true;
+        for (qsizetype i = 0; i < todos.size(); i += kConsulta)
+            m_conhecidos = funcionariosDe(m_conn, m_grupo, todos.mid(i, kConsulta)) && m_conhecidos;
+        // a punch of nobody, or of an employee not looked up, goes with its badge or PIS
+        auto chave = [this](const TEnvio* e) {
+            return std::make_tuple(m_conhecidos && e->Func > 0 ? 0 : 1, m_conhecidos ? e->Func : 0, e->Cracha,
+                                   e->Pis);
+        };
+        std::stable_sort(todos.begin(), todos.end(), [&](const TEnvio* a, const TEnvio* b) {
+            const auto ka = chave(a), kb = chave(b);
+            if (ka != kb)
+                return ka < kb;
+            return a->Momento < b->Momento;
+        });
+        m_fila.clear();
+        for (TEnvio* e : todos)
+            if (!e->Enviado)
+                m_fila << e;
+        m_total = m_fila.size();
     }
 
-    // A full run was filed: a file of more than one run, so the other connections join from here
-    // on; later, runs grow to their size as the file goes on (the first ones keep a stop close).
-    void RodadaCheia()
+    bool Vazio() const { return m_proximo >= m_fila.size(); }
+    qsizetype Total() const { return m_total; }
+    qsizetype Enviados() const { return m_proximo; }
+
+    // Files the next run: whole employees up to the run's size.
+    void Proximo(std::vector<TMovida>& movidas)
     {
-        if (!m_paralelo && m_conexoes > 1) {
-            m_paralelo.emplace(m_conn, m_grupo, m_conexoes);
-            m_rodada = kLote * m_paralelo->Total();
-        } else if (m_paralelo) {
-            m_rodada = std::min(2 * m_rodada, kLoteConexao * m_paralelo->Total());
+        const qsizetype de = m_proximo;
+        qsizetype ate = de;
+        while (ate < m_fila.size()) {
+            qsizetype fim = ate + 1;
+            while (fim < m_fila.size() && mesmo(m_fila[fim], m_fila[ate]))
+                ++fim;
+            if (ate > de && fim - de > m_rodada)
+                break;
+            ate = fim;
+            if (ate - de >= m_rodada)
+                break;
         }
-        m_pendentes = std::max(m_pendentes, 4 * m_rodada);
+        // an employee alone longer than the run goes in several, in the order of his moments
+        ate = std::min(ate, de + std::max<qsizetype>(m_rodada, kLoteConexao * 4));
+        const QList<TEnvio*> lote = m_fila.mid(de, ate - de);
+        m_proximo = ate;
+        if (m_paralelo)
+            m_paralelo->Arquivar(lote, m_conhecidos, movidas);
+        else
+            arquivarLote(m_conn, m_grupo, lote, m_antesDe, movidas);
+        cheia();
     }
 
     // Settles the brackets of the other connections.
@@ -922,6 +956,7 @@ public:
 private:
     static constexpr int kLote = 200;
     static constexpr int kLoteConexao = 1000;
+    static constexpr int kConsulta = 5000;
 
     static int conexoes(const TParametrosImportacao& p)
     {
@@ -931,57 +966,180 @@ private:
                               : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
     }
 
-    PgConnection& m_conn;
-    const int m_grupo;
-    const int m_conexoes;
-    int m_rodada = kLote;
-    int m_pendentes = 4 * kLote;
-    std::optional<TConexoesImportacao> m_paralelo;
-};
-
-// Reporting the import: each considered line counted into the result and logged once its run is
-// filed, in the order of the file; at the end the distinct numbers that named nobody and the
-// likely double punches.
-class TRelatorioImportacao {
-public:
-    TRelatorioImportacao(PgConnection& conn, int grupo, const std::function<void(const QString&)>& registrar)
-        : m_conn(conn), m_grupo(grupo), m_registrar(registrar),
-          // the import's own punch rows are those after the last one stored before it, within the
-          // moments of the punches it sent
-          m_ultimaAntes(conn.scalar(QStringLiteral("SELECT coalesce(max(mrc_ind), 0) FROM dbo.marcacoes")).toInt64())
-    {}
-
-    // The run was filed: why its punches filed into no day stayed out, and the moments it brought.
-    void Arquivadas(const QList<TLinhaImportacao*>& lote)
+    bool mesmo(const TEnvio* a, const TEnvio* b) const
     {
-        motivosForaFaixa(m_conn, m_grupo, lote);
-        for (const TLinhaImportacao* l : lote) {
-            if (!m_enviadasDe.isValid() || l->Marcacao.DataHora < m_enviadasDe)
-                m_enviadasDe = l->Marcacao.DataHora;
-            if (!m_enviadasAte.isValid() || l->Marcacao.DataHora > m_enviadasAte)
-                m_enviadasAte = l->Marcacao.DataHora;
+        if (m_conhecidos && a->Func > 0)
+            return a->Func == b->Func;
+        return !(m_conhecidos && b->Func > 0) && a->Cracha == b->Cracha && a->Pis == b->Pis;
+    }
+
+    // A run was filed: the other connections join from here on when more runs follow; later, runs
+    // grow to their size (the first ones keep a stop close).
+    void cheia()
+    {
+        if (Vazio())
+            return;
+        if (!m_paralelo && m_conexoes > 1) {
+            m_paralelo.emplace(m_conn, m_grupo, m_conexoes, m_antesDe);
+            m_rodada = kLote * m_paralelo->Total();
+        } else if (m_paralelo) {
+            m_rodada = std::min(2 * m_rodada, kLoteConexao * m_paralelo->Total());
         }
     }
 
-    // Counts and logs one line whose run is filed.
-    void Registrar(const TLinhaImportacao& l)
+    PgConnection& m_conn;
+    const int m_grupo;
+    const int m_conexoes;
+    const qint64 m_antesDe;
+    bool m_conhecidos = false;
+    QList<TEnvio*> m_fila;
+    qsizetype m_proximo = 0;
+    qsizetype m_total = 0;
+    int m_rodada = kLote;
+    std::optional<TConexoesImportacao> m_paralelo;
+};
+
+// What the punches ended as, once every run is in: the status of each one's row (a later run's
+// rebuild may have moved it) and, for one filed into no day, why (fn_marcacao_motivo_fora), in one
+// look-up per part of the punches.
+void situacaoFinal(PgConnection& conn, std::vector<TEnvio>& envios)
+{
+    constexpr size_t kParte = 5000;
+    std::vector<TEnvio*> comLinha;
+    for (TEnvio& e : envios)
+        if (e.MrcInd > 0)
+            comLinha.push_back(&e);
+    for (size_t i = 0; i < comLinha.size(); i += kParte) {
+        const size_t n = std::min(kParte, comLinha.size() - i);
+        QVariantList chaves;
+        for (size_t k = 0; k < n; ++k)
+            chaves << comLinha[i + k]->MrcInd;
+        try {
+            const PgResult r = conn.exec(
+                QStringLiteral("SELECT u.n, m.mrc_status, w.r_tipo, w.r_motivo"
+                               " FROM unnest($1::integer[]) WITH ORDINALITY AS u(ind, n)"
+                               " JOIN dbo.marcacoes m ON m.mrc_ind = u.ind"
+                               " LEFT JOIN LATERAL dbo.fn_marcacao_motivo_fora(CASE WHEN m.mrc_status = "
+                               "dbo.tk_mrc_fora_das_faixas() THEN m.mrc_ind END) w ON true"),
+                {PgArray(PgArray::Integer, chaves)});
+            for (int k = 0; k < r.rowCount(); ++k) {
+                const qint64 j = r.value(k, 0).toInt64() - 1;
+                if (j < 0 || j >= qint64(n))
+                    continue;
+                TEnvio* e = comLinha[i + size_t(j)];
+                e->Status = r.value(k, 1).toInt(e->Status);
+                e->TipoMotivo = r.value(k, 2).toString();
+                e->Motivo = r.value(k, 3).toString();
+            }
+        } catch (const WError&) {
+            if (!conn.isOpen())
+                throw;
+            // the log then says what the filing said, without the why
+        }
+    }
+}
+
+// Reporting the import, once every run is in: each considered line counted into the result and
+// logged in the order of the file, with the status its punch ended with; then the punches stored
+// before the import that its rebuilt days moved into or out of the calculation; at the end the
+// distinct numbers that named nobody and the likely double punches.
+class TRelatorioImportacao {
+public:
+    TRelatorioImportacao(PgConnection& conn, int grupo, qint64 ultimaAntes,
+                         const std::function<void(const QString&)>& registrar)
+        : m_conn(conn), m_grupo(grupo), m_registrar(registrar), m_ultimaAntes(ultimaAntes)
+    {}
+
+    // Counts and logs one line; e: its punch, when it was to be sent.
+    void Registrar(const TLinhaImportacao& l, const TEnvio* e)
     {
         for (const QString& t : l.Textos)
             registrar(l.Marcacao, t);
         if (!l.Conta)
             return;
-        contar(l);
+        if (e && !e->Enviado) {
+            ++m_r.NaoImportadas;
+            registrar(l.Marcacao, ImportacaoTextos::NaoImportada);
+            return;
+        }
+        const int status = e ? e->Status : l.Status;
+        contar(l.Marcacao, status, e);
+        if (e) {
+            if (!m_enviadasDe.isValid() || e->Momento < m_enviadasDe)
+                m_enviadasDe = e->Momento;
+            if (!m_enviadasAte.isValid() || e->Momento > m_enviadasAte)
+                m_enviadasAte = e->Momento;
+        }
         // a right PIS nobody holds is named as the check page names it
-        QString texto = l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)
+        QString texto = status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)
                             ? ImportacaoTextos::PisSemFuncionario
-                            : TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
-        if (!l.Motivo.isEmpty())
-            texto += QStringLiteral(" (") + l.Motivo + QLatin1Char(')');
+                            : TextoStatus(status, e ? e->Nome : QString(), l.Linha, e ? e->Erro : QString());
+        if (e && status == MARCACAO_STATUS_FORA_FAIXA && !e->Motivo.isEmpty())
+            texto += QStringLiteral(" (") + e->Motivo + QLatin1Char(')');
         if (!texto.isEmpty())
             registrar(l.Marcacao, texto);
     }
 
-    // The result, once every run is filed and every bracket settled.
+    // The punches of earlier imports the runs moved (each once, as it was before the import), as
+    // they stand now: only those whose place in the calculation changed.
+    void Anteriores(const std::vector<TMovida>& movidas)
+    {
+        constexpr int kNomeadas = 50;
+        QHash<int, TMovida> primeira;
+        QVariantList chaves, antes, dias;
+        for (const TMovida& m : movidas)
+            if (m.MrcInd > 0 && !primeira.contains(m.MrcInd)) {
+                primeira.insert(m.MrcInd, m);
+                chaves << m.MrcInd;
+                antes << m.Antes;
+                dias << (m.DiaAntes.isValid() ? QVariant(m.DiaAntes) : QVariant());
+            }
+        if (chaves.isEmpty())
+            return;
+        try {
+            const PgResult r = m_conn.exec(
+                QStringLiteral(
+                    "SELECT coalesce(m.mrc_cracha::text, rtrim(m.mrc_pis), ''), m.mrc_cracha IS NOT NULL,"
+                    "       to_char(m.mrc_datahora, 'DD/MM/YYYY HH24:MI'), coalesce(rtrim(f.func_nome), ''),"
+                    "       u.st, to_char(u.dia, 'DD/MM/YYYY'), m.mrc_status, to_char(m.mrc_dataap, 'DD/MM/YYYY'),"
+                    "       w.r_motivo, dbo.tk_mrc_no_dia(m.mrc_status)"
+                    "  FROM unnest($1::integer[], $2::integer[], $3::date[]) AS u(ind, st, dia)"
+                    "  JOIN dbo.marcacoes m ON m.mrc_ind = u.ind"
+                    "  LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func"
+                    "  LEFT JOIN LATERAL dbo.fn_marcacao_motivo_fora(m.mrc_ind) w ON true"
+                    " WHERE dbo.tk_mrc_no_dia(m.mrc_status) IS DISTINCT FROM dbo.tk_mrc_no_dia(u.st)"
+                    " ORDER BY f.func_nome, m.mrc_func, m.mrc_datahora, m.mrc_ind"),
+                {PgArray(PgArray::Integer, chaves), PgArray(PgArray::Integer, antes), PgArray(PgArray::Date, dias)});
+            for (int k = 0; k < r.rowCount(); ++k) {
+                const bool entrou = r.value(k, 9).toBool();
+                ++(entrou ? m_r.AnterioresEntraram : m_r.AnterioresSairam);
+                const QString id = r.value(k, 0).toString();
+                const QString nome = r.value(k, 3).toString();
+                const QString era = descricao(r.value(k, 4).toInt(), r.value(k, 5).toString(), QString());
+                const QString ficou = descricao(r.value(k, 6).toInt(), r.value(k, 7).toString(),
+                                                r.value(k, 8).toString());
+                const QString texto = QStringLiteral("%1: %2 (era %3; agora %4)")
+                                          .arg(nome, entrou ? QStringLiteral("ENTROU NO CÁLCULO")
+                                                            : QStringLiteral("SAIU DO CÁLCULO"),
+                                               era, ficou);
+                const QString linha = id.rightJustified(12, QLatin1Char(' ')) + QStringLiteral("   ") +
+                                      r.value(k, 2).toString() + QStringLiteral("    ") + texto;
+                if (m_r.AnterioresTextos.size() < kNomeadas)
+                    m_r.AnterioresTextos << linha;
+                if (m_registrar) {
+                    if (k == 0)
+                        m_registrar(ImportacaoTextos::AnterioresTitulo);
+                    m_registrar(linha);
+                }
+            }
+        } catch (const WError&) {
+            if (!m_conn.isOpen())
+                throw;
+            // the summary then names none of them
+        }
+    }
+
+    // The result, once every line is logged and every bracket settled.
     TResultadoImportacao Concluir(bool interrompida, qint64 linhasNaoLidas)
     {
         m_r.Interrompida = interrompida;
@@ -994,6 +1152,22 @@ public:
     }
 
 private:
+    // A stored punch's place as the log says it: "ENTRADA OK no dia 09/01/2019", "MARCAÇÃO FORA DA
+    // FAIXA: why".
+    static QString descricao(int status, const QString& dia, const QString& motivo)
+    {
+        QString t = TextoStatus(status, QString(), QString());
+        if (t.startsWith(QStringLiteral(": ")))
+            t = t.mid(2);
+        if (t.isEmpty())
+            t = QString::number(status);
+        if (!dia.isEmpty() && (status == MARCACAO_STATUS_ENTRADA_OK || status == MARCACAO_STATUS_SAIDA_OK))
+            t += QStringLiteral(" no dia ") + dia;
+        if (!motivo.isEmpty())
+            t += QStringLiteral(": ") + motivo;
+        return t;
+    }
+
     // the log line is made only when somebody reads it
     void registrar(const TMarcacao& m, const QString& texto) const
     {
@@ -1001,11 +1175,11 @@ private:
             m_registrar(LinhaResultado(m, texto));
     }
 
-    void contar(const TLinhaImportacao& l)
+    void contar(const TMarcacao& m, int status, const TEnvio* e)
     {
-        if (l.Status == MARCACAO_STATUS_ENTRADA_OK || l.Status == MARCACAO_STATUS_SAIDA_OK) {
+        if (status == MARCACAO_STATUS_ENTRADA_OK || status == MARCACAO_STATUS_SAIDA_OK) {
             ++m_r.Validas;
-            const QString d = l.Marcacao.DataHora.toString(QStringLiteral("dd/MM/yyyy"));
+            const QString d = m.DataHora.toString(QStringLiteral("dd/MM/yyyy"));
             if (!m_datas.contains(d)) {
                 m_datas.insert(d);
                 m_r.Datas << d;
@@ -1013,19 +1187,23 @@ private:
             return;
         }
         ++m_r.Ignoradas;
-        if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
+        const QString tipo = e ? e->TipoMotivo : QString();
+        if (status == MARCACAO_STATUS_JAIMPORTADA)
             ++m_r.JaImportadas;
-        else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
-            ++(l.SemDia ? m_r.SemDia : l.SemExpediente ? m_r.SemExpediente : m_r.ForaFaixa);
-        else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)) {
+        else if (status == MARCACAO_STATUS_FORA_FAIXA)
+            ++(tipo == MotivoMarcacao::SemDia          ? m_r.SemDia
+               : tipo == MotivoMarcacao::SemExpediente ? m_r.SemExpediente
+               : tipo == MotivoMarcacao::Repetida      ? m_r.Repetidas
+                                                       : m_r.ForaFaixa);
+        else if (status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(m)) {
             ++m_r.ComPisSemFuncionario;
-            m_pisSemFuncionario.insert(pisEnvio(l.Marcacao.Pis));
-        } else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO) {
+            m_pisSemFuncionario.insert(pisEnvio(m.Pis));
+        } else if (status == MARCACAO_STATUS_PIS_INVALIDO) {
             ++m_r.ComPisInvalido;
-            m_pisInvalidos.insert(l.Marcacao.Pis);  // as the check page lists them
-        } else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO) {
+            m_pisInvalidos.insert(m.Pis);  // as the check page lists them
+        } else if (status == MARCACAO_STATUS_CRACHA_INVALIDO) {
             ++m_r.ComCrachaSemFuncionario;
-            m_crachasSemFuncionario.insert(l.Marcacao.Cracha);
+            m_crachasSemFuncionario.insert(m.Cracha);
         }
     }
 
@@ -1040,10 +1218,24 @@ private:
     QDateTime m_enviadasDe, m_enviadasAte;
 };
 
-// Progress after every line read; false: the clerk stops the pass.
-bool progresso(const TParametrosImportacao& p, const TLeituraImportacao& leitura)
+// Progress of the pass: the reading takes the first tenth of the bar, the filing the rest; false:
+// the clerk stops the pass.
+constexpr qint64 kParteLeitura = 10;
+
+bool progressoLeitura(const TParametrosImportacao& p, const TLeituraImportacao& leitura)
 {
-    return !p.Progresso || p.Progresso(leitura.Posicao(), leitura.Tamanho(), leitura.Texto());
+    return !p.Progresso ||
+           p.Progresso(leitura.Posicao() / kParteLeitura, std::max<qint64>(1, leitura.Tamanho()), leitura.Texto());
+}
+
+bool progressoArquivamento(const TParametrosImportacao& p, qint64 tamanho, qsizetype feitos, qsizetype total)
+{
+    if (!p.Progresso)
+        return true;
+    tamanho = std::max<qint64>(1, tamanho);
+    const qint64 lida = tamanho / kParteLeitura;
+    const qint64 pos = lida + (total > 0 ? qint64(double(tamanho - lida) * double(feitos) / double(total)) : 0);
+    return p.Progresso(pos, tamanho, QString());
 }
 
 }  // namespace
@@ -1055,45 +1247,73 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     if (!recusa.isEmpty())
         throw WError(recusa);
 
-    TArquivamentoImportacao arquivamento(p);
-    TLeituraImportacao leitura(p);
+    // the import's own punch rows are those after the last one stored before it
+    const qint64 ultimaAntes =
+        p.Conn->scalar(QStringLiteral("SELECT coalesce(max(mrc_ind), 0) FROM dbo.marcacoes")).toInt64();
+    TArquivamentoImportacao arquivamento(p, ultimaAntes);
     TDescDsrBracket bracket(*p.Conn);
     TEstatisticasMarcacoes estatisticas(*p.Conn);
-    TRelatorioImportacao relatorio(*p.Conn, p.Grupo, registrar);
-    TFilaImportacao fila(arquivamento.Pendentes());
 
-    // Files the waiting run, then reports its lines in the order of the file.
-    auto descarregar = [&] {
-        const QList<TLinhaImportacao*> lote = fila.Lote();
-        if (!lote.isEmpty()) {
-            arquivamento.Arquivar(lote);
-            estatisticas.Arquivadas(lote.size());
-            relatorio.Arquivadas(lote);
-        }
-        for (const TLinhaImportacao& l : fila.Linhas())
-            relatorio.Registrar(l);
-        fila.Limpar();
-    };
-
+    // 1. The whole file read: the punches to send, in the order of the file.
     bool interrompida = false;
-    std::optional<TLinhaImportacao> linha;
-    while (leitura.Ler(linha)) {
-        if (linha)
-            fila.Acrescentar(std::move(*linha));
-        // a stop files what was read up to this line, then ends the pass
-        if (!progresso(p, leitura)) {
-            interrompida = true;
-            break;
+    std::vector<TEnvio> envios;
+    qint64 linhas = 0;  // the lines the report reads again (a stop reads no further)
+    qint64 tamanho = 0;
+    qint64 naoLidas = 0;
+    {
+        TLeituraImportacao leitura(p);
+        tamanho = leitura.Tamanho();
+        std::optional<TLinhaImportacao> linha;
+        while (leitura.Ler(linha)) {
+            ++linhas;
+            if (linha && linha->Enviar)
+                envios.push_back(envioDe(linha->Marcacao));
+            // a stop files what was read up to this line, then ends the pass
+            if (!progressoLeitura(p, leitura)) {
+                interrompida = true;
+                break;
+            }
         }
-        const bool cheia = fila.AEnviar() >= arquivamento.Rodada();
-        if (cheia || fila.Tamanho() >= arquivamento.Pendentes() || (fila.AEnviar() == 0 && fila.Tamanho() > 0)) {
-            descarregar();
-            if (cheia)
-                arquivamento.RodadaCheia();
-        }
+        naoLidas = leitura.LinhasNaoLidas();
     }
-    descarregar();
+
+    // 2. Filed, each employee's punches together in the order of their moments; a stop ends the
+    // pass once the run being filed is in.
+    std::vector<TMovida> movidas;
+    arquivamento.Ordenar(envios);
+    bool parada = false;
+    while (!parada && !arquivamento.Vazio()) {
+        const qsizetype antes = arquivamento.Enviados();
+        arquivamento.Proximo(movidas);
+        estatisticas.Arquivadas(arquivamento.Enviados() - antes);
+        parada = !progressoArquivamento(p, tamanho, arquivamento.Enviados(), arquivamento.Total());
+    }
+    interrompida = interrompida || parada;
     arquivamento.Fechar();
     bracket.close();
-    return relatorio.Concluir(interrompida, leitura.LinhasNaoLidas());
+
+    // 3. What each punch ended as, then the log in the order of the file: the file read again up to
+    // where the first reading stopped, its punches met in the same order.
+    situacaoFinal(*p.Conn, envios);
+    TRelatorioImportacao relatorio(*p.Conn, p.Grupo, ultimaAntes, registrar);
+    {
+        TLeituraImportacao leitura(p);
+        std::optional<TLinhaImportacao> linha;
+        size_t k = 0;
+        for (qint64 n = 0; n < linhas && leitura.Ler(linha); ++n) {
+            if (!linha)
+                continue;
+            const TEnvio* e = nullptr;
+            if (linha->Enviar) {
+                // the file changed under the import: what is left of it is not told
+                if (k >= envios.size() || !(envios[k].Momento == linha->Marcacao.DataHora &&
+                                            envios[k].Cracha == linha->Marcacao.Cracha))
+                    break;
+                e = &envios[k++];
+            }
+            relatorio.Registrar(*linha, e);
+        }
+    }
+    relatorio.Anteriores(movidas);
+    return relatorio.Concluir(interrompida, naoLidas);
 }

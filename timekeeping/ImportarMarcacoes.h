@@ -82,6 +82,13 @@ struct TResultadoImportacao {
     // hh:mm e hh:mm".
     int Duplas = 0;
     QStringList DuplasTextos;
+    int Repetidas = 0;      // of the ignored: repeating, in their minute, another punch of the employee
+    int NaoImportadas = 0;  // punches read but not filed, the import stopped before their run
+    // Punches stored before this import that its rebuilt days moved into (Entraram) or out of
+    // (Sairam) the calculation, the first ones as their log lines say them.
+    int AnterioresEntraram = 0;
+    int AnterioresSairam = 0;
+    QStringList AnterioresTextos;
 };
 
 // The log line: the PIS (badge -1) or the badge, padded on the left to 12, three blanks, the
@@ -93,11 +100,14 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
 QStringList Conclusao(const TResultadoImportacao& r);
 
 // The import pass, inside one weekly-rest bracket (closed also on error or stop). A file that
-// RecusaArquivo refuses raises WError before anything is filed. Punches go to the server in runs
-// (one transaction each, every punch in its own subtransaction, an employee's punches filed
-// together and each day computed once); a file of more than one run shares its employees among
-// several connections. A stop files what was read up to that line. Each log line goes to
-// registrar, in the order of the file, once its run is filed.
+// RecusaArquivo refuses raises WError before anything is filed. The file is read whole first; its
+// punches go to the server each employee's together and in the order of their moments, in runs (one
+// transaction each, every punch in its own subtransaction, each day computed once, the days a punch
+// reached out of order built again once at the run's end); a file of more than one run shares its
+// employees among several connections. A stop while reading files what was read up to that line; a
+// stop while filing ends after the run being filed. Once every run is in, each log line goes to
+// registrar in the order of the file, with the status its punch ended with, then the punches of
+// earlier imports the import's rebuilt days moved into or out of the calculation.
 TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
                                      const std::function<void(const QString&)>& registrar);
 
@@ -117,6 +127,13 @@ inline const QString CrachaInvalidoCheck = CrachaInvalido + QStringLiteral(": ")
 inline const QString DataHoraInvalida = QStringLiteral(": DATA/HORA INVÁLIDA");
 inline const QString DataForaPeriodo = QStringLiteral(": DATA FORA DO PERÍODO");
 inline const QString CrachaForaFiltro = QStringLiteral(": CRACHÁ FORA DO FILTRO");
+inline const QString NaoImportada = QStringLiteral(": NÃO IMPORTADA (a importação parou antes dela)");
+// The summary's first line: its figures are of this file's punches as this import left them.
+inline const QString ComoFicaram =
+    QStringLiteral("MARCAÇÕES DESTE ARQUIVO, COMO FICARAM AO FIM DESTA IMPORTAÇÃO:");
+// The log's heading of the punches of earlier imports the import moved.
+inline const QString AnterioresTitulo =
+    QStringLiteral("MARCAÇÕES DE IMPORTAÇÕES ANTERIORES QUE ESTA IMPORTAÇÃO MOVEU PARA DENTRO OU PARA FORA DO CÁLCULO:");
 inline const QString AfdNovo = QStringLiteral(
     "O arquivo está no leiaute novo do AFD (datas no formato AAAA-MM-DDThh:mm e CPF do trabalhador), que não é "
     "lido por esta versão. Nenhuma marcação foi importada.");

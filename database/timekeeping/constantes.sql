@@ -72,6 +72,15 @@ RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 3 $$;
 GO
 
+-- A punch the filing places, wherever it went: still to be filed, filed into a day, or outside
+-- every band (not disregarded, nor of nobody).
+CREATE FUNCTION dbo.tk_mrc_arquivavel(p_status integer)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT p_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
+$$;
+GO
+
 -- A badge no employee holds.
 CREATE FUNCTION dbo.tk_mrc_cracha_invalido()
 RETURNS integer

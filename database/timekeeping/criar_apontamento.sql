@@ -246,6 +246,53 @@ END
 $$;
 GO
 
+-- An employee's punches of one minute are one punch, whatever their sources and the order they came
+-- in: a clock's row counts (a badge's before a PIS's, then by the number), else the typed or
+-- recorded one; a slot a person gave any of them (typed into it or moved there) goes to the one
+-- that counts, and the others stay outside every band, repeating it (tk_marcacao_motivo names it).
+-- The decisions a build of the days p_d1 to p_d2 takes over the punches it may file (from the day
+-- before p_d1 to two days after p_d2; not disregarded, nor of nobody), for each punch of a minute
+-- that has more than one: the punch that counts (vencedora), and for that one the person's slot it
+-- keeps or takes (dia, slot; NULL: none). A minute one of whose punches is filed into a day the
+-- build leaves (outside the range, or closed) is left as it is, as those days are.
+-- Where a punch stands among an employee's punches of its minute: the first counts. A clock's (a
+-- badge's, by number, then a PIS's) before a typed or recorded one; the row's key last.
+CREATE FUNCTION dbo.tk_marcacao_fonte(p_cracha bigint, p_pis text, p_ind integer)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p_cracha IS NOT NULL THEN '0' || lpad(p_cracha::text, 20, '0')
+                WHEN p_pis IS NOT NULL THEN '1' || p_pis
+                ELSE '2' END || '|' || lpad(p_ind::text, 12, '0')
+$$;
+GO
+
+CREATE FUNCTION dbo.tk_marcacoes_repetidas(p_func integer, p_d1 date, p_d2 date)
+RETURNS TABLE(mrc_ind integer, vencedora integer, dia date, slot integer)
+LANGUAGE sql STABLE AS $$
+    WITH g AS (
+        SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap::date AS dataap, m.mrc_marc_index,
+               dbo.tk_mrc_no_dia(m.mrc_status) AND m.mrc_index_forcado = 1 AND m.mrc_marc_index BETWEEN 1 AND 8
+                   AS pessoa,
+               dbo.tk_mrc_no_dia(m.mrc_status)
+                   AND (m.mrc_dataap NOT BETWEEN p_d1::timestamp AND p_d2::timestamp
+                        OR EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = m.mrc_dataap
+                                                                 AND c.cal_apontado = 1)) AS deixada,
+               row_number() OVER w AS ordem,
+               count(*) OVER (PARTITION BY m.mrc_datahora) AS n
+          FROM dbo.marcacoes m
+         WHERE m.mrc_func = p_func AND m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
+           AND dbo.tk_mrc_arquivavel(m.mrc_status)
+        WINDOW w AS (PARTITION BY m.mrc_datahora ORDER BY dbo.tk_marcacao_fonte(m.mrc_cracha, m.mrc_pis, m.mrc_ind)))
+    SELECT g.mrc_ind, v.mrc_ind, p.dataap, p.mrc_marc_index
+      FROM g
+      JOIN g v ON v.mrc_datahora = g.mrc_datahora AND v.ordem = 1
+      LEFT JOIN LATERAL (SELECT x.dataap, x.mrc_marc_index FROM g x
+                          WHERE x.mrc_datahora = g.mrc_datahora AND x.pessoa ORDER BY x.ordem LIMIT 1) p ON g.ordem = 1
+     WHERE g.n > 1
+       AND NOT EXISTS (SELECT 1 FROM g x WHERE x.mrc_datahora = g.mrc_datahora AND x.deixada)
+$$;
+GO
+
 -- Files again the employee's punches that belong to the day, one by one through importar_marcacao
 -- as a refiling without calculation: those not filed yet (to be filed, outside every band) from the
 -- day before to two days after, and those already filed into this day (not disregarded). As the
@@ -253,7 +300,8 @@ GO
 -- while it is free, put in time order among themselves with the lunch break their slot 1 assumes
 -- (tk_dia_pessoas_em_ordem); then every other one in the order of the moments, its slot chosen
 -- again by band (its filing day first); then each day that took punches pre-calculated once over
--- all its slots. r_temmarcacao = 1 when one of them was filed.
+-- all its slots. Of an employee's punches of one minute only the one that counts is filed
+-- (tk_marcacoes_repetidas). r_temmarcacao = 1 when one of them was filed.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -267,12 +315,26 @@ DECLARE
     v_st integer;
     v_livre boolean;
     d date;
+    v_repetidas integer[] := '{}';
 BEGIN
     r_temmarcacao := 0;
     PERFORM dbo.tk_bloquear_funcionario(p_func);
+    -- of an employee's punches of one minute the one that counts, as the builder decides it
+    FOR r IN SELECT * FROM dbo.tk_marcacoes_repetidas(p_func, v_dia, v_dia) LOOP
+        IF r.mrc_ind <> r.vencedora THEN
+            UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_dataap = NULL, mrc_marc_index = 0,
+                   mrc_index_forcado = 0
+             WHERE mrc_ind = r.mrc_ind;
+            v_repetidas := v_repetidas || r.mrc_ind;
+        ELSIF r.dia IS NOT NULL THEN
+            UPDATE dbo.marcacoes SET mrc_dataap = r.dia, mrc_marc_index = r.slot, mrc_index_forcado = 1,
+                   mrc_status = CASE WHEN r.slot % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END
+             WHERE mrc_ind = r.mrc_ind;
+        END IF;
+    END LOOP;
     SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
       FROM dbo.marcacoes m
-     WHERE m.mrc_func = p_func
+     WHERE m.mrc_func = p_func AND NOT m.mrc_ind = ANY (v_repetidas)
        AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp
              AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas()))
             OR (m.mrc_dataap = v_dia AND m.mrc_status <> dbo.tk_mrc_desconsiderada()));
@@ -337,6 +399,8 @@ DECLARE
     v_chaves integer[];
     v_outras integer[];
     k integer;
+    v_repete boolean;
+    x record;
 BEGIN
     SELECT least(p_d1 - 2, min(m.mrc_dataap::date), min(m.mrc_datahora::date) - 1),
            greatest(p_d2 + 3, max(m.mrc_dataap::date), max(m.mrc_datahora::date) + 1)
@@ -354,15 +418,36 @@ BEGIN
                                               lido_marc_index => coalesce(m.mrc_marc_index, 0),
                                               lida_forcada => m.mrc_index_forcado = 1)), '{}'),
            coalesce(bool_or(m.mrc_datahora NOT BETWEEN (m.mrc_dataap::date - 1)::timestamp
-                                               AND (m.mrc_dataap::date + 2)::timestamp), false)
-      INTO r_marcacoes, r_longe
+                                               AND (m.mrc_dataap::date + 2)::timestamp), false),
+           coalesce(bool_or(m.repete), false)
+      INTO r_marcacoes, r_longe, v_repete
       FROM (SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_marc_index, m.mrc_cracha, m.mrc_pis,
-                   m.mrc_index_forcado
+                   m.mrc_index_forcado,
+                   lag(m.mrc_datahora) OVER (ORDER BY m.mrc_datahora, m.mrc_ind) = m.mrc_datahora AS repete
               FROM dbo.marcacoes m
              WHERE m.mrc_func = p_func
                AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
                     OR m.mrc_dataap BETWEEN r_de::timestamp AND v_ate::timestamp)
              ORDER BY m.mrc_datahora, m.mrc_ind) m;
+    -- an employee's punches of one minute: one counts, the others repeat it (seldom)
+    IF v_repete THEN
+        FOR x IN SELECT * FROM dbo.tk_marcacoes_repetidas(p_func, p_d1, p_d2) LOOP
+            k := array_position(ARRAY(SELECT u.mrc_ind FROM unnest(r_marcacoes) u), x.mrc_ind);
+            CONTINUE WHEN k IS NULL;
+            IF x.mrc_ind <> x.vencedora THEN
+                r_marcacoes[k].status := dbo.tk_mrc_fora_das_faixas();
+                r_marcacoes[k].dataap := NULL;
+                r_marcacoes[k].marc_index := 0;
+                r_marcacoes[k].forcada := false;
+                r_marcacoes[k].repetida := true;
+            ELSIF x.dia IS NOT NULL THEN
+                r_marcacoes[k].dataap := x.dia;
+                r_marcacoes[k].marc_index := x.slot;
+                r_marcacoes[k].forcada := true;
+                r_marcacoes[k].status := CASE WHEN x.slot % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END;
+            END IF;
+        END LOOP;
+    END IF;
     -- the range's schedules; a row's place is that of its schedule among them
     SELECT coalesce(array_agg(e.int_ind ORDER BY e.int_ind), '{}'),
            coalesce(array_agg(dbo.tk_expediente_de(e) ORDER BY e.int_ind), '{}')
@@ -935,8 +1020,9 @@ BEGIN
     END LOOP;
     q := r_q0;
     WHILE q <= np AND p_marcacoes[q].datahora <= (p_dia + 2)::timestamp LOOP
-        IF p_marcacoes[q].status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas())
-           OR (p_marcacoes[q].dataap = p_dia AND p_marcacoes[q].status <> dbo.tk_mrc_desconsiderada()) THEN
+        IF NOT coalesce(p_marcacoes[q].repetida, false)
+           AND (p_marcacoes[q].status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas())
+                OR (p_marcacoes[q].dataap = p_dia AND p_marcacoes[q].status <> dbo.tk_mrc_desconsiderada())) THEN
             sel := sel || q;
         END IF;
         q := q + 1;

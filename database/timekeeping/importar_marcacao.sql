@@ -187,8 +187,11 @@ BEGIN
         r_status := CASE WHEN r_cracha IS NOT NULL THEN dbo.tk_mrc_cracha_invalido() ELSE dbo.tk_mrc_pis_invalido() END;
         RETURN;
     END IF;
+    -- one typed or recorded punch a minute (a clock's of that minute is another source: which of the
+    -- two counts is the rebuild's rule, tk_marcacoes_repetidas)
     IF NOT r_reimp AND r_cracha IS NULL AND r_pis IS NULL
-       AND EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = r_func AND m.mrc_datahora = r_momento) THEN
+       AND EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = r_func AND m.mrc_datahora = r_momento
+                      AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) THEN
         r_status := dbo.tk_mrc_ja_importada();
         RETURN;
     END IF;
@@ -466,7 +469,9 @@ GO
 -- (another clock's file read later, a forgotten punch typed), or that one, has its days built again
 -- from scratch (tk_dias_refazer), every slot a band chose there chosen again, and the status
 -- returned is the one it ends with. A refiling and a filing without calculation leave that to
--- their caller; so does the import's run (p_refazer false), once for all its punches.
+-- their caller; so does the import's run (p_refazer false), once for all its punches. A punch the
+-- run already knows it will build again (p_arquivar false) is only stored, to be filed (status 0),
+-- so the work is not done twice. r_mrc_ind: the punch's row (NULL for a duplicate).
 CREATE FUNCTION dbo.importar_marcacao(
     p_grupo integer DEFAULT NULL, p_cracha bigint DEFAULT NULL, p_data text DEFAULT NULL, p_hora text DEFAULT NULL,
     p_func integer DEFAULT NULL, p_pis text DEFAULT NULL, p_calcular integer DEFAULT 1, p_digitado integer DEFAULT 0,
@@ -476,9 +481,9 @@ CREATE FUNCTION dbo.importar_marcacao(
     p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
     p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
     p_nova boolean DEFAULT false, p_momento timestamp DEFAULT NULL, p_precalcular boolean DEFAULT true,
-    p_refazer boolean DEFAULT true,
+    p_refazer boolean DEFAULT true, p_arquivar boolean DEFAULT true,
     OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
-    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
+    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp, OUT r_mrc_ind integer)
 LANGUAGE plpgsql AS $$
 DECLARE
     i record;
@@ -506,8 +511,10 @@ BEGIN
     -- whether this filing builds its days again itself when a rebuild might file them otherwise (a
     -- refiling, a filing without calculation and the import's run leave that to their caller)
     v_refazer_aqui := coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1;
-    -- 6.
-    IF v_status = dbo.tk_mrc_fora_das_faixas() THEN
+    -- 6. (a punch whose days its caller builds again only waits for that build: p_arquivar false)
+    IF v_status = dbo.tk_mrc_fora_das_faixas() AND NOT coalesce(p_arquivar, true) THEN
+        v_status := dbo.tk_mrc_a_arquivar();
+    ELSIF v_status = dbo.tk_mrc_fora_das_faixas() THEN
         -- a punch with neither badge nor PIS is a typed one, as the rebuild writes it
         j := dbo.tk_marcacao_no_dia(v_func, i.r_momento,
                                     coalesce(p_digitado, 0) = 1 OR (i.r_cracha IS NULL AND i.r_pis IS NULL), i.r_reimp,
@@ -554,7 +561,8 @@ BEGIN
     -- its days as a rebuild leaves them
     IF v_refazer_aqui AND v_key IS NOT NULL
        AND v_status IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
-       AND (v_refazer OR dbo.tk_marcacao_antes_de_outra(v_func, i.r_momento)) THEN
+       AND (v_refazer OR dbo.tk_marcacao_antes_de_outra(v_func, i.r_momento, v_key,
+                                                         CASE WHEN coalesce(p_mrc_index, 0) > 0 THEN i.r_dataap END)) THEN
         PERFORM dbo.tk_dias_refazer(v_func, i.r_momento::date - 1, i.r_momento::date + 3);
         SELECT m.mrc_status INTO v_status FROM dbo.marcacoes m WHERE m.mrc_ind = v_key;
     END IF;
@@ -562,21 +570,49 @@ BEGIN
     -- 10.
     r_statusdescricao := dbo.tk_marcacao_status_texto(v_status);
     ret := v_status;
+    r_mrc_ind := v_key;
 END
 $$;
 GO
 
--- A punch of p_func at p_momento comes before another stored punch of his it can meet: one later
--- than it (filed or outside every band) before three days after its day, so that the two may share
--- a day row (a punch can go into the rows of the day before, its day and the day after).
-CREATE FUNCTION dbo.tk_marcacao_antes_de_outra(p_func integer, p_momento timestamp)
+-- A punch of p_func at p_momento comes before another stored punch of his it can share a day row
+-- with, so that filing it now may give its days otherwise than a rebuild: another of his punches of
+-- the same minute (whatever its source: which one counts is the rebuild's rule), or a later one
+-- (filed, outside every band or still to be filed) that a row the punch can reach holds or could
+-- take. A row can take a punch when it is open and the span of its bands holds it (the rows of the
+-- day before, the punch's day and the day after; p_dia, a slot's day a person gave the punch, too),
+-- as the filing rule reads them (tk_marcacao_ordem); a later punch on the next day's entry band
+-- meets no row of an earlier day's punch and triggers nothing. p_excluir: the punch's own row.
+CREATE FUNCTION dbo.tk_marcacao_antes_de_outra(p_func integer, p_momento timestamp, p_excluir integer DEFAULT NULL,
+    p_dia date DEFAULT NULL)
 RETURNS boolean
 LANGUAGE sql STABLE AS $$
     SELECT EXISTS (SELECT 1 FROM dbo.marcacoes m
-                    WHERE m.mrc_func = p_func AND m.mrc_datahora > p_momento
-                      AND m.mrc_datahora < (p_momento::date + 3)::timestamp
-                      AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(),
-                                           dbo.tk_mrc_fora_das_faixas()))
+                    WHERE m.mrc_func = p_func AND m.mrc_datahora = p_momento AND m.mrc_ind IS DISTINCT FROM p_excluir
+                      AND dbo.tk_mrc_arquivavel(m.mrc_status))
+        OR EXISTS (SELECT 1
+                     FROM dbo.aponta a
+                    CROSS JOIN LATERAL (SELECT least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                                     a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) AS menor,
+                                               greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                                        a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82)
+                                               AS maior) f
+                    WHERE a.apo_func = p_func
+                      AND ((a.apo_data BETWEEN (p_momento::date - 1)::timestamp AND (p_momento::date + 1)::timestamp
+                            AND p_momento BETWEEN f.menor AND f.maior)
+                           OR a.apo_data = p_dia::timestamp)
+                      AND NOT EXISTS (SELECT 1 FROM dbo.calculo c
+                                       WHERE c.cal_func = p_func AND c.cal_data = a.apo_data AND c.cal_apontado = 1)
+                      AND (EXISTS (SELECT 1 FROM dbo.marcacoes m
+                                    WHERE m.mrc_func = p_func AND m.mrc_dataap = a.apo_data
+                                      AND m.mrc_datahora > p_momento AND m.mrc_ind IS DISTINCT FROM p_excluir
+                                      AND dbo.tk_mrc_no_dia(m.mrc_status))
+                           OR EXISTS (SELECT 1 FROM dbo.marcacoes m
+                                       WHERE m.mrc_func = p_func
+                                         AND m.mrc_datahora BETWEEN greatest(f.menor, p_momento + interval '1 minute')
+                                                                AND f.maior
+                                         AND m.mrc_ind IS DISTINCT FROM p_excluir
+                                         AND dbo.tk_mrc_arquivavel(m.mrc_status))))
 $$;
 GO
 
@@ -988,78 +1024,90 @@ GO
 -- importing at once never hold employees the other waits for (tk_bloquear_importacao_grupo: a turn
 -- another import keeps past the bound ends the run with the message that says so;
 -- p_grupo_bloqueado: the caller holds that turn for the connections of its import, which share the
--- employees among them); a deadlock
--- with other work ends the run early (the rows tell which punches were filed) and the caller sends
--- the rest again.
+-- employees among them); a deadlock with other work ends the run early (the rows tell which
+-- punches were filed) and the caller sends the rest again.
 -- A day is computed once when its punches arrive in slot order (importar_marcacao, p_adiado_*):
 -- when the employee's next punch goes to another day, or at the end of the run. Filing and
 -- computing touch only the employee's own rows, so the other employees' punches in between change
 -- nothing. A punch already stored (status 7) is known by one look-up for the whole run and files
 -- nothing.
--- The run leaves each day as a rebuild would: a punch that came before a later punch of its
--- employee it can meet (stored before the run, or earlier in the run) has its days, from the day
--- before its day to three days after, built again from scratch once the run's punches are in, one
--- build for each employee over all such days of the run (tk_dias_refazer); the statuses returned
--- are those the punches end with. Whether any punch of an employee comes before a stored one is
--- asked once for all his punches of the run (almost always no: a clock's file runs forward in
--- time), and only then punch by punch.
+-- The run leaves each day as a rebuild would, whatever the order of its punches: a punch that
+-- comes before a punch of its employee it can share a day row with (tk_marcacao_antes_de_outra:
+-- stored before the run or earlier in it, however far ahead the run goes) is only stored, to be
+-- filed, and its days, from the day before its day to three days after, are built again from
+-- scratch once the run's punches are in (tk_dias_refazer), each employee's days once; so is a
+-- punch inside days already due to be built again. Whether a punch needs that question is told
+-- by what the run holds of its employee: a stored punch from his run's first moment on (asked once
+-- for all his punches) or one of his earlier in the run at its moment or later. The statuses
+-- returned are those the punches end with, and r_mrc_ind their rows.
+-- With p_antes_de (the last punch row stored before the import), the rows after the run's punches
+-- (ordem 0) name each punch stored before the import that a rebuild of the run moved into or out of
+-- the calculation: r_mrc_ind, its status before (r_antes) and after (ret), its day before
+-- (r_dia_antes) and after (r_dia), and its employee's name.
 -- The weekly rests of the windows the run touched are settled in the same transaction and the
 -- windows cleared, so a run that is committed is complete: when the import's connection is lost
 -- halfway, no week it filed waits for a settlement that will never come.
 -- An employee of an import run as the run goes (importar_marcacoes_lote): the day whose
 -- computation waits for his next punch, with the slot and moment of its last punch (adiado_*, as
--- importar_marcacao hands them on; slot 0: none waits), whether a stored punch of his is later than
--- one of his punches of the run (antes), the latest moment of his punches the run filed so far
--- (ultimo), and the days to build again at the end (refazer_de to refazer_ate; none: NULL).
+-- importar_marcacao hands them on; slot 0: none waits), whether a stored punch of his is as late
+-- as one of his punches of the run (antes), the latest moment of his punches the run stored so far
+-- (ultimo), and the days to build again at the end (refazer; empty: none).
 CREATE TYPE dbo.tk_lote_situacao AS (
     adiado_dia date,
     adiado_slot integer,
     adiado_ultima timestamp,
     antes boolean,
     ultimo timestamp,
-    refazer_de date,
-    refazer_ate date
+    refazer datemultirange
 );
 GO
 
 CREATE FUNCTION dbo.tk_lote_situacao(adiado_dia date DEFAULT NULL, adiado_slot integer DEFAULT 0,
     adiado_ultima timestamp DEFAULT NULL, antes boolean DEFAULT false, ultimo timestamp DEFAULT NULL,
-    refazer_de date DEFAULT NULL, refazer_ate date DEFAULT NULL)
+    refazer datemultirange DEFAULT '{}')
 RETURNS dbo.tk_lote_situacao
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT ROW(adiado_dia, adiado_slot, adiado_ultima, antes, ultimo, refazer_de, refazer_ate)::dbo.tk_lote_situacao
+    SELECT ROW(adiado_dia, adiado_slot, adiado_ultima, antes, ultimo, refazer)::dbo.tk_lote_situacao
 $$;
 GO
 
--- What a punch of an import run gave: its status, its employee's name and the error met.
+-- What a punch of an import run gave: its status, its employee's name, the error met and its row.
 CREATE TYPE dbo.tk_lote_resultado AS (
     ret integer,
     funcnome text,
-    erro text
+    erro text,
+    mrc_ind integer
 );
 GO
 
-CREATE FUNCTION dbo.tk_lote_resultado(ret integer DEFAULT NULL, funcnome text DEFAULT NULL, erro text DEFAULT NULL)
+CREATE FUNCTION dbo.tk_lote_resultado(ret integer DEFAULT NULL, funcnome text DEFAULT NULL, erro text DEFAULT NULL,
+    mrc_ind integer DEFAULT NULL)
 RETURNS dbo.tk_lote_resultado
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT ROW(ret, funcnome, erro)::dbo.tk_lote_resultado
+    SELECT ROW(ret, funcnome, erro, mrc_ind)::dbo.tk_lote_resultado
 $$;
 GO
 
 CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[],
-    p_grupo_bloqueado boolean DEFAULT false)
-RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text)
+    p_grupo_bloqueado boolean DEFAULT false, p_antes_de integer DEFAULT NULL)
+RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text, r_mrc_ind integer, r_antes integer,
+              r_dia_antes date, r_dia date)
 LANGUAGE plpgsql AS $$
 DECLARE
     i integer;
     k integer;
     y record;
+    t daterange;
     v_g integer := nullif(p_grupo, 0);
     v_n integer := coalesce(array_length(p_momento, 1), 0);
     v_funcs integer[];
     v_ocupados integer[] := '{}';
     v_f integer;
     v_m timestamp;
+    v_d date;
+    v_guardar boolean;
+    -- the punches only stored, to be filed by the rebuild at the end
+    v_guardadas integer[] := '{}';
     -- punches already stored, and punches of which no row is stored at all (tk_lote_guardadas)
     g record;
     -- the employees of the run (their keys), each punch's place among them, and how each one's
@@ -1073,6 +1121,10 @@ DECLARE
     v_res dbo.tk_lote_resultado[];
     v_nome text;
     v_feitos integer := 0;
+    -- the punches stored before the import on the days built again, as they stood (p_antes_de)
+    v_ant_ind integer[] := '{}';
+    v_ant_status integer[] := '{}';
+    v_ant_dia date[] := '{}';
 BEGIN
     -- the group's turn, and every lock wait of the run, bounded (unless the session set a bound of its own)
     IF NOT coalesce(p_grupo_bloqueado, false) THEN
@@ -1103,20 +1155,15 @@ BEGIN
     v_ne := coalesce(array_length(v_emps, 1), 0);
     v_ei := ARRAY(SELECT CASE WHEN u.f > 0 THEN array_position(v_emps, u.f) END
                     FROM unnest(v_funcs) WITH ORDINALITY AS u(f, i) ORDER BY u.i);
-    -- nothing waits yet; antes: a stored punch later than one of his punches of the run, within its
-    -- reach
+    -- each employee's part of the run read once: nothing waits yet; antes: a stored punch of his
+    -- from the first moment of his punches of the run to three days after the last
     v_sit := ARRAY(SELECT dbo.tk_lote_situacao(
                               antes => EXISTS (SELECT 1 FROM dbo.marcacoes m
-                                                WHERE m.mrc_func = e.f AND m.mrc_datahora > t.de
-                                                  AND m.mrc_datahora < t.ate
-                                                  AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(),
-                                                                       dbo.tk_mrc_saida(),
-                                                                       dbo.tk_mrc_fora_das_faixas())))
-                     FROM unnest(v_emps) WITH ORDINALITY AS e(f, k)
-                    CROSS JOIN LATERAL (SELECT date_trunc('minute', min(u.m)) AS de,
-                                               (max(u.m)::date + 3)::timestamp AS ate
-                                          FROM unnest(v_funcs, p_momento) AS u(f, m) WHERE u.f = e.f) t
-                    ORDER BY e.k);
+                                                WHERE m.mrc_func = t.f AND m.mrc_datahora >= t.de
+                                                  AND m.mrc_datahora < t.ate AND dbo.tk_mrc_arquivavel(m.mrc_status)))
+                     FROM (SELECT u.f, date_trunc('minute', min(u.m)) AS de, (max(u.m)::date + 3)::timestamp AS ate
+                             FROM unnest(v_funcs, p_momento) AS u(f, m) WHERE u.f > 0 GROUP BY u.f) t
+                    ORDER BY t.f);
     v_res := array_fill(NULL::dbo.tk_lote_resultado, ARRAY[v_n]);
     FOR i IN 1 .. v_n LOOP
         IF v_funcs[i] = ANY (v_ocupados) THEN
@@ -1137,27 +1184,32 @@ BEGIN
         -- a punch of nobody (k NULL) has nothing waiting: every field of s is NULL
         k := v_ei[i];
         s := v_sit[k];
+        v_m := date_trunc('minute', p_momento[i]);
+        v_d := v_m::date;
+        -- only stored when its days are built again at the end anyway: inside days already due, or
+        -- before a punch of his it can meet
+        v_guardar := k IS NOT NULL AND v_m IS NOT NULL
+                     AND (daterange(v_d - 1, v_d + 1, '[]') <@ s.refazer
+                          OR ((s.antes OR coalesce(s.ultimo >= v_m, false))
+                              AND dbo.tk_marcacao_antes_de_outra(v_emps[k], v_m)));
         BEGIN
-            SELECT m.ret, m.r_funcnome, m.r_adiado_dia, m.r_adiado_slot, m.r_adiado_ultima INTO y
+            SELECT m.ret, m.r_funcnome, m.r_adiado_dia, m.r_adiado_slot, m.r_adiado_ultima, m.r_mrc_ind INTO y
               FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
                                          p_momento => p_momento[i], p_digitado => 0,
                                          -- the employee looked up above (a punch without a moment is dated now there)
                                          p_func => CASE WHEN v_funcs[i] > 0 AND p_momento[i] IS NOT NULL THEN v_funcs[i] END,
                                          p_adiado_dia => s.adiado_dia, p_adiado_slot => s.adiado_slot,
                                          p_adiado_ultima => s.adiado_ultima, p_nova => (g.r_nova)[i],
-                                         p_refazer => false) m;
-            v_res[i] := dbo.tk_lote_resultado(ret => y.ret, funcnome => rtrim(y.r_funcnome));
+                                         p_refazer => false, p_arquivar => NOT v_guardar) m;
+            v_res[i] := dbo.tk_lote_resultado(ret => y.ret, funcnome => rtrim(y.r_funcnome), mrc_ind => y.r_mrc_ind);
             IF k IS NOT NULL THEN
                 s.adiado_dia := y.r_adiado_dia;
                 s.adiado_slot := y.r_adiado_slot;
                 s.adiado_ultima := y.r_adiado_ultima;
-                IF y.ret IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()) THEN
-                    v_m := date_trunc('minute', p_momento[i]);
-                    -- it comes before a later punch of his: its days are built again at the end
-                    IF (s.ultimo > v_m AND s.ultimo < (v_m::date + 3)::timestamp)
-                       OR (s.antes AND dbo.tk_marcacao_antes_de_outra(v_emps[k], v_m)) THEN
-                        s.refazer_de := least(s.refazer_de, v_m::date - 1);
-                        s.refazer_ate := greatest(s.refazer_ate, v_m::date + 3);
+                IF dbo.tk_mrc_arquivavel(y.ret) THEN
+                    IF v_guardar THEN
+                        s.refazer := s.refazer + datemultirange(daterange(v_d - 1, v_d + 3, '[]'));
+                        v_guardadas := v_guardadas || y.r_mrc_ind;
                     END IF;
                     s.ultimo := greatest(s.ultimo, v_m);
                 END IF;
@@ -1171,15 +1223,35 @@ BEGIN
         END;
         v_feitos := i;
     END LOOP;
-    -- the days still waiting, each once, then the days to build again (a failure here undoes the
-    -- whole run)
+    -- the days still waiting, each once (none of days built again), then the days to build again
+    -- (a failure here undoes the whole run)
     FOR k IN 1 .. v_ne LOOP
         s := v_sit[k];
-        PERFORM dbo.tk_importacao_calcular_dia(v_emps[k], s.adiado_dia, s.adiado_slot);
-        IF s.refazer_de IS NOT NULL THEN
-            PERFORM dbo.tk_dias_refazer(v_emps[k], s.refazer_de, s.refazer_ate);
+        IF s.adiado_dia IS NOT NULL AND NOT s.adiado_dia <@ s.refazer THEN
+            PERFORM dbo.tk_importacao_calcular_dia(v_emps[k], s.adiado_dia, s.adiado_slot);
         END IF;
+        FOR t IN SELECT r FROM unnest(s.refazer) r ORDER BY r LOOP
+            IF p_antes_de IS NOT NULL THEN
+                SELECT v_ant_ind || coalesce(array_agg(m.mrc_ind), '{}'),
+                       v_ant_status || coalesce(array_agg(m.mrc_status), '{}'),
+                       v_ant_dia || coalesce(array_agg(m.mrc_dataap::date), '{}')
+                  INTO v_ant_ind, v_ant_status, v_ant_dia
+                  FROM dbo.marcacoes m
+                 WHERE m.mrc_func = v_emps[k] AND m.mrc_ind <= p_antes_de AND dbo.tk_mrc_arquivavel(m.mrc_status)
+                   AND (m.mrc_datahora BETWEEN (lower(t) - 1)::timestamp AND (upper(t) + 2)::timestamp
+                        OR m.mrc_dataap BETWEEN lower(t)::timestamp AND (upper(t) - 1)::timestamp)
+                   AND NOT m.mrc_ind = ANY (v_ant_ind);
+            END IF;
+            PERFORM dbo.tk_dias_refazer(v_emps[k], lower(t), upper(t) - 1);
+        END LOOP;
     END LOOP;
+    -- a punch only stored that no day's build reached (no row around it yet) is left as a filing
+    -- that finds no band leaves it
+    IF v_guardadas <> '{}' THEN
+        UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_dataap = NULL, mrc_marc_index = 0,
+               mrc_index_forcado = 0
+         WHERE mrc_ind = ANY (v_guardadas) AND mrc_status = dbo.tk_mrc_a_arquivar();
+    END IF;
     IF to_regclass('pg_temp.dbtdescdsr') IS NOT NULL THEN
         BEGIN
             PERFORM dbo.dsr_calcular_desconto_lote();
@@ -1195,17 +1267,26 @@ BEGIN
         ret := v_res[i].ret;
         r_funcnome := v_res[i].funcnome;
         erro := v_res[i].erro;
+        r_mrc_ind := v_res[i].mrc_ind;
+        r_antes := NULL;
+        r_dia_antes := NULL;
+        r_dia := NULL;
         k := v_ei[i];
         -- a punch of a day built again: the status it ends with
-        IF k IS NOT NULL AND v_sit[k].refazer_de IS NOT NULL
-           AND ret IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()) THEN
-            SELECT m.mrc_status INTO ret FROM dbo.marcacoes m
-             WHERE m.mrc_func = v_emps[k] AND m.mrc_datahora = date_trunc('minute', p_momento[i])
-               AND (m.mrc_cracha = p_cracha[i] OR (p_cracha[i] IS NULL AND m.mrc_pis IS NOT NULL))
-             ORDER BY m.mrc_ind LIMIT 1;
+        IF k IS NOT NULL AND NOT isempty(v_sit[k].refazer) AND r_mrc_ind IS NOT NULL THEN
+            SELECT m.mrc_status INTO ret FROM dbo.marcacoes m WHERE m.mrc_ind = r_mrc_ind;
         END IF;
         RETURN NEXT;
     END LOOP;
+    IF p_antes_de IS NOT NULL AND v_ant_ind <> '{}' THEN
+        RETURN QUERY
+            SELECT 0, m.mrc_status, rtrim(f.func_nome)::text, NULL::text, m.mrc_ind, a.st, a.dia, m.mrc_dataap::date
+              FROM unnest(v_ant_ind, v_ant_status, v_ant_dia) AS a(ind, st, dia)
+              JOIN dbo.marcacoes m ON m.mrc_ind = a.ind
+              LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func
+             WHERE dbo.tk_mrc_no_dia(m.mrc_status) IS DISTINCT FROM dbo.tk_mrc_no_dia(a.st)
+             ORDER BY m.mrc_func, m.mrc_datahora, m.mrc_ind;
+    END IF;
 END
 $$;
 GO
@@ -1238,6 +1319,27 @@ END
 $$;
 GO
 
+-- The punch that counts in the place of stored punch p_mrc_ind, another of its employee's punches of
+-- its minute (tk_marcacoes_repetidas), and the words that name it: "a marcação de 08:00 do relógio
+-- (PIS 12345678901), que conta no dia"; NULL when p_mrc_ind is the one that counts or alone.
+CREATE FUNCTION dbo.tk_marcacao_repetida(p_mrc_ind integer, OUT r_ind integer, OUT r_texto text)
+LANGUAGE sql STABLE AS $$
+    SELECT o.mrc_ind,
+           format('a marcação de %s %s%s', to_char(o.mrc_datahora, 'HH24:MI'),
+                  CASE WHEN o.mrc_cracha IS NOT NULL THEN format('do relógio (crachá %s)', o.mrc_cracha)
+                       WHEN o.mrc_pis IS NOT NULL THEN format('do relógio (PIS %s)', rtrim(o.mrc_pis))
+                       ELSE 'digitada' END,
+                  CASE WHEN dbo.tk_mrc_no_dia(o.mrc_status)
+                       THEN format(', que conta no dia %s', to_char(o.mrc_dataap, 'DD/MM/YYYY')) ELSE '' END)
+      FROM dbo.marcacoes m
+      JOIN LATERAL (SELECT x.* FROM dbo.marcacoes x
+                     WHERE x.mrc_func = m.mrc_func AND x.mrc_datahora = m.mrc_datahora
+                       AND dbo.tk_mrc_arquivavel(x.mrc_status)
+                     ORDER BY dbo.tk_marcacao_fonte(x.mrc_cracha, x.mrc_pis, x.mrc_ind) LIMIT 1) o ON o.mrc_ind <> m.mrc_ind
+     WHERE m.mrc_ind = p_mrc_ind AND dbo.tk_mrc_arquivavel(m.mrc_status)
+$$;
+GO
+
 -- Why a stored punch is in no day, for the clerk, and the kind of it (r_tipo): one outside every
 -- band (3) as tk_marcacao_motivo tells it; a badge or PIS no employee holds (4, 8: 'cracha_invalido',
 -- 'pis_sem_funcionario' for a PIS whose check digit is right, 'pis_invalido'), in the words the
@@ -1266,7 +1368,11 @@ BEGIN
         r_tipo := 'a_arquivar';
         r_motivo := format('ainda não arquivada: processe o período do dia %s', to_char(m.mrc_datahora, 'DD/MM/YYYY'));
     ELSE
-        SELECT x.r_tipo, x.r_motivo INTO r_tipo, r_motivo FROM dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora) x;
+        SELECT 'repetida', 'repete ' || x.r_texto INTO r_tipo, r_motivo FROM dbo.tk_marcacao_repetida(p_mrc_ind) x
+         WHERE x.r_ind IS NOT NULL;
+        IF r_tipo IS NULL THEN
+            SELECT x.r_tipo, x.r_motivo INTO r_tipo, r_motivo FROM dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora) x;
+        END IF;
     END IF;
 END
 $$;

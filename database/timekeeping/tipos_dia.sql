@@ -180,7 +180,9 @@ CREATE TYPE dbo.tk_marcacao AS (
     lida_dataap date,
     lido_status integer,
     lido_marc_index integer,
-    lida_forcada boolean
+    lida_forcada boolean,
+    repetida boolean                  -- repeats another punch of its minute, which counts in its place
+                                      -- (tk_marcacoes_repetidas): never filed
 );
 GO
 
@@ -188,11 +190,11 @@ CREATE FUNCTION dbo.tk_marcacao(posicao integer DEFAULT NULL, mrc_ind integer DE
     datahora timestamp DEFAULT NULL, dataap date DEFAULT NULL, status integer DEFAULT NULL,
     marc_index integer DEFAULT 0, digitada boolean DEFAULT false, forcada boolean DEFAULT false,
     lida_dataap date DEFAULT NULL, lido_status integer DEFAULT NULL, lido_marc_index integer DEFAULT 0,
-    lida_forcada boolean DEFAULT false)
+    lida_forcada boolean DEFAULT false, repetida boolean DEFAULT false)
 RETURNS dbo.tk_marcacao
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT ROW(posicao, mrc_ind, datahora, dataap, status, marc_index, digitada, forcada, lida_dataap, lido_status,
-               lido_marc_index, lida_forcada)::dbo.tk_marcacao
+               lido_marc_index, lida_forcada, repetida)::dbo.tk_marcacao
 $$;
 GO
 

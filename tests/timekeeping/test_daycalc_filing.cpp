@@ -83,8 +83,8 @@ TEST_F(DayCalcFiling, StatusesAndDuplicates)
         {"pis", QStringLiteral("11111111111"), "13:00", 8, "PIS INVÁLIDO", ""},
         {"typed", E1, "17:00", 2, "SAIDA OK", "Ana Teste"},
         {"typed", E1, "17:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
-        // typing a punch the clock already brought does not file it twice
-        {"typed", E1, "08:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
+        // a typed punch at the minute the clock already brought is kept, but repeats it: never filed
+        {"typed", E1, "08:00", 3, "FORA DA FAIXA PERMITIDA", "Ana Teste"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.how) + " " + s.who.toString().toStdString() + " " + s.time);
@@ -94,7 +94,7 @@ TEST_F(DayCalcFiling, StatusesAndDuplicates)
         EXPECT_EQ(f.name, QString::fromUtf8(s.name));
     }
     // each punch stored once; the second import changed nothing
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes")), 8);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 501 AND mrc_status = 1 "
                                    "AND mrc_dataap = '2019-01-16'")),
               1);

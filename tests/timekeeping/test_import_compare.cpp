@@ -7,8 +7,9 @@
 // again; both then run the period. Every row of Aponta, Calculo, PreAponta, BcoHoras and Marcacoes
 // must be the same after the import and after the period run, and the period run must change
 // nothing the import stored. The keys the rows get when written (apo_ind, cal_ind, papo_ind,
-// bco_ind, mrc_ind) are left out: punches are numbered as the connections file them. What stays
-// is the order in which each employee's punches were stored.
+// bco_ind, mrc_ind) are left out: punches are numbered as the connections file them, and the import
+// stores each employee's punches in the order of their moments where the other files them in the
+// order of the files.
 #include "BenchCompany.h"
 #include "ImportarMarcacoes.h"
 #include "TDescDsrBracket.h"
@@ -238,9 +239,7 @@ protected:
             " UNION ALL SELECT 'A ' || (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a"
             " UNION ALL SELECT 'P ' || (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
             " UNION ALL SELECT 'B ' || (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b"
-            " UNION ALL SELECT 'M ' || (to_jsonb(m) - 'mrc_ind' || jsonb_build_object('ordem', row_number() OVER ("
-            "       PARTITION BY m.mrc_grupo, m.mrc_func ORDER BY m.mrc_ind)))::text FROM dbo.marcacoes m) s ORDER BY "
-            "t"));
+            " UNION ALL SELECT 'M ' || (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m) s ORDER BY t"));
         QStringList out;
         out.reserve(r.rowCount());
         for (int i = 0; i < r.rowCount(); ++i)

@@ -505,7 +505,8 @@ TEST_F(ImportDb, AnImportBehindAnotherImportOfItsGroupIsBusyWithinTheBound)
         // a wait without a bound ends here instead of hanging the test
         c.exec(QStringLiteral("SET statement_timeout = '25s'"));
     };
-    auto importing = [&](Outcome& o, const QString& file, int connections, std::function<bool()> progress) {
+    auto importing = [&](Outcome& o, const QString& file, int connections,
+                         std::function<bool(const QString&)> progress) {
         try {
             PgConnection c;
             session(c);
@@ -513,7 +514,7 @@ TEST_F(ImportDb, AnImportBehindAnotherImportOfItsGroupIsBusyWithinTheBound)
             p.Conn = &c;
             p.Conexoes = connections;
             if (progress)
-                p.Progresso = [progress](qint64, qint64, const QString&) { return progress(); };
+                p.Progresso = [progress](qint64, qint64, const QString& linha) { return progress(linha); };
             try {
                 ImportarArquivo(p, {});
                 o.state = QStringLiteral("done");
@@ -531,12 +532,12 @@ TEST_F(ImportDb, AnImportBehindAnotherImportOfItsGroupIsBusyWithinTheBound)
         o.ms = held.isValid() ? held.elapsed() : -1;
     };
 
-    // several connections: the turn is taken from it once its first run is filed
-    int lines = 0;
+    // several connections: the turn is taken from it once its first run is filed (the progress after a
+    // run tells no line)
     bool signalled = false;
     std::thread several([&] {
-        importing(outcomes[2], many, 3, [&] {
-            if (++lines == 300 && !signalled) {
+        importing(outcomes[2], many, 3, [&](const QString& linha) {
+            if (linha.isEmpty() && !signalled) {
                 signalled = true;
                 firstRunFiled.set_value();
                 taken.wait();
@@ -761,8 +762,9 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
     EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->CaptionCancel(), QStringLiteral("Fechar"));
     EXPECT_EQ(
         Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(),
-        QStringLiteral("TOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
-                       "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
+        ImportacaoTextos::ComoFicaram +
+            QStringLiteral("\nTOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
+                           "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
     EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().split(QLatin1Char('\n')).size(), n);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
     Controle<TWWizard>(w, "WWizard1")->btConcluir()->click();
@@ -831,8 +833,9 @@ TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
                              "nenhum funcionário.\n\nContinuar com a importação?"));
     EXPECT_TRUE(Controle<QPlainTextEdit>(w, "edResultadoConclusao")
                     ->toPlainText()
-                    .startsWith(QStringLiteral(
-                        "TOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\nTOTAL DE MARCAÇÕES IGNORADAS: 1")));
+                    .startsWith(ImportacaoTextos::ComoFicaram +
+                                QStringLiteral("\nTOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\n"
+                                               "TOTAL DE MARCAÇÕES IGNORADAS: 1")));
     w->close();
     expectInvariants();
 }
@@ -863,7 +866,8 @@ TEST_F(ImportWizard, EveryPageTellsAWrongPisFromAnUnregisteredOneInTheSameWords)
                            QStringLiteral(" 12908172633   07/01/2019 08:00    PIS SEM FUNCIONÁRIO CADASTRADO"),
                            QStringLiteral(" 11111111111   07/01/2019 08:05    PIS INVÁLIDO")}));
     EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().split(u'\n'),
-              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 3"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 1"),
+              (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 3"),
+                           QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 1"),
                            QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2"),
                            QStringLiteral("   1 de PIS sem funcionário cadastrado"),
                            QStringLiteral("   1 de PIS inválido"), QStringLiteral("   0 ignoradas por outros motivos"),

@@ -175,6 +175,7 @@ TEST_F(ImportInvariants, BadgeChangingHandsDoesNotUnfileOrMoveAPunch)
 // minute sits in one slot only; importing again and building the days again change nothing.
 TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
 {
+    // one punch a minute, whichever came first: the clock's counts, the typed one repeats it
     const QDate d1(2019, 1, 9);
     const QDate d2(2019, 1, 10);
     ASSERT_EQ(typePunch(E1, d2, QStringLiteral("08:00")), 1);
@@ -184,22 +185,35 @@ TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
                          afdPunch(3, P1, QDateTime(d2, QTime(8, 0))), afdPunch(4, P1, QDateTime(d2, QTime(12, 0)))}));
     QStringList log;
     const TResultadoImportacao r = import(params(path), &log);
-    EXPECT_EQ(r.Validas, 3);
-    EXPECT_EQ(r.Ignoradas, 1);
-    ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[2], QStringLiteral(" 12345678901   10/01/2019 08:00    Ana Teste: MARCAÇÃO FORA DA FAIXA (a faixa "
-                                     "05:00-10:00 de 10/01/2019 já tem a marcação de 08:00)"));
-    EXPECT_EQ(daySlots(E1, d2), (QStringList{"08:00 I", "12:00 O"}));
-    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-10 08:00' AND mrc_pis IS NULL AND mrc_status = 1 "
-                                   "AND mrc_dataap = '2019-01-10'")),
-              1);
-    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-10 08:00' AND mrc_pis = '12345678901' AND mrc_status = 3 "
+    EXPECT_EQ(r.Validas, 4);
+    EXPECT_EQ(r.Ignoradas, 0);
+    // the typed punch of the 10th, filed until now, leaves the calculation and the log says so
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[2], QStringLiteral(" 12345678901   10/01/2019 08:00    Ana Teste: ENTRADA OK"));
+    EXPECT_EQ(log[4], ImportacaoTextos::AnterioresTitulo);
+    EXPECT_TRUE(log[5].contains(QStringLiteral("10/01/2019 08:00    Ana Teste: SAIU DO CÁLCULO (era ENTRADA OK"
+                                               " no dia 10/01/2019; agora MARCAÇÃO FORA DA FAIXA: repete")))
+        << log[5].toStdString();
+    EXPECT_EQ(r.AnterioresSairam, 1);
+    EXPECT_EQ(daySlots(E1, d2), (QStringList{"08:00 O", "12:00 O"}));
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-10 08:00' AND mrc_pis IS NULL AND mrc_status = 3 "
                                    "AND mrc_dataap IS NULL AND mrc_marc_index = 0")),
               1);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-10 08:00' AND mrc_pis = '12345678901' AND mrc_status = 1 "
+                                   "AND mrc_dataap = '2019-01-10'")),
+              1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT w.r_tipo || ': ' || w.r_motivo FROM dbo.marcacoes m CROSS JOIN "
+                                         "LATERAL dbo.fn_marcacao_motivo_fora(m.mrc_ind) w WHERE m.mrc_datahora = "
+                                         "'2019-01-10 08:00' AND m.mrc_pis IS NULL"))
+                  .toString(),
+              QStringLiteral("repetida: repete a marcação de 08:00 do relógio (PIS 12345678901), que conta no dia "
+                             "10/01/2019"));
 
-    EXPECT_EQ(typePunch(E1, d1, QStringLiteral("08:00")), MARCACAO_STATUS_JAIMPORTADA);
-    EXPECT_EQ(typePunch(E1, d1, QStringLiteral("12:00")), MARCACAO_STATUS_JAIMPORTADA);
-    EXPECT_EQ(count(QStringLiteral("mrc_datahora::date = '2019-01-09'")), 2);
+    // typed after the clock's: stored as well, and repeating it
+    EXPECT_EQ(typePunch(E1, d1, QStringLiteral("08:00")), MARCACAO_STATUS_FORA_FAIXA);
+    EXPECT_EQ(typePunch(E1, d1, QStringLiteral("12:00")), MARCACAO_STATUS_FORA_FAIXA);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora::date = '2019-01-09'")), 4);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora::date = '2019-01-09' AND mrc_pis IS NULL AND mrc_status = 3")), 2);
     EXPECT_EQ(daySlots(E1, d1), (QStringList{"08:00 O", "12:00 O"}));
 
     const auto consistent = [this] {
@@ -256,7 +270,7 @@ TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
     const QString filed = slotState();
     buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios"));
     EXPECT_EQ(slotState(), filed);
-    EXPECT_EQ(daySlots(E1, d2), (QStringList{"08:00 I", "12:00 O"}));
+    EXPECT_EQ(daySlots(E1, d2), (QStringList{"08:00 O", "12:00 O"}));
     consistent();
 }
 

@@ -326,8 +326,9 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     ASSERT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 4);
     EXPECT_TRUE(Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")
                     ->toPlainText()
-                    .startsWith(QStringLiteral(
-                        "TOTAL DE MARCAÇÕES: 3\nTOTAL DE MARCAÇÕES VÁLIDAS: 3\nTOTAL DE MARCAÇÕES IGNORADAS: 0")))
+                    .startsWith(ImportacaoTextos::ComoFicaram +
+                                QStringLiteral("\nTOTAL DE MARCAÇÕES: 3\nTOTAL DE MARCAÇÕES VÁLIDAS: 3\n"
+                                               "TOTAL DE MARCAÇÕES IGNORADAS: 0")))
         << Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")->toPlainText().toStdString();
     EXPECT_EQ(count(QStringLiteral("mrc_cracha = 501 AND mrc_func = 1001")), 2);
     EXPECT_EQ(count(QStringLiteral("mrc_cracha = 502 AND mrc_func = 1002")), 1);

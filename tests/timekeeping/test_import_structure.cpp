@@ -388,7 +388,8 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
 
     TResultadoImportacao r = import(params(path));
     EXPECT_EQ(Conclusao(r),
-              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"),
+              (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 5"),
+                           QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"),
                            QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"), QStringLiteral("   3 de PIS inválido"),
                            QStringLiteral("   0 ignoradas por outros motivos"),
                            QStringLiteral("PIS INVÁLIDO: 2 (dígito verificador errado, PIS cortado ou ilegível: "
@@ -397,7 +398,7 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
                            QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
     r = import(params(path));
     EXPECT_EQ(
-        Conclusao(r).mid(2, 4),
+        Conclusao(r).mid(3, 4),
         (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 5"), QStringLiteral("   2 já importadas"),
                      QStringLiteral("   3 de PIS inválido"), QStringLiteral("   0 ignoradas por outros motivos")}));
 
@@ -409,7 +410,7 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
     const QString badges = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n"
                                                               "000777 160119 1200\r\n000778 160119 0800\r\n");
     const QStringList porCracha = Conclusao(import(params(badges, false)));
-    EXPECT_EQ(porCracha.mid(2, 3),
+    EXPECT_EQ(porCracha.mid(3, 3),
               (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"), QStringLiteral("   3 de crachá inválido"),
                            QStringLiteral("   0 ignoradas por outros motivos")}));
     EXPECT_TRUE(porCracha.contains(

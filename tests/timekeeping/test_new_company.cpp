@@ -349,7 +349,7 @@ TEST_F(NewCompany, FirstMonthSaysWhyOvertimeIsMissingThenPaysItOnceTheSetupGives
     EXPECT_EQ(imported.ForaFaixa, 3);
     EXPECT_EQ(imported.SemExpediente, 2);
     const QStringList summary = Conclusao(imported);
-    EXPECT_EQ(summary.mid(3, 3),
+    EXPECT_EQ(summary.mid(4, 3),
               (QStringList{"   3 fora das faixas dos dias, fora do cálculo (o log diz de cada uma o dia e as faixas: "
                            "amplie as faixas do expediente ou inclua a marcação no dia)",
                            "   2 em dias sem expediente (folga, DSR, feriado), fora do cálculo: para que contem, "
@@ -479,7 +479,7 @@ TEST_F(NewCompany, PunchesOfDaysNotProcessedYetAreSaidToWaitForTheirDays)
     EXPECT_EQ(r.Validas, 0);
     EXPECT_EQ(r.SemDia, 84);
     EXPECT_EQ(r.ForaFaixa, 0);
-    EXPECT_EQ(Conclusao(r).mid(3, 2),
+    EXPECT_EQ(Conclusao(r).mid(4, 2),
               (QStringList{"   84 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
                            "processado)",
                            "   0 ignoradas por outros motivos"}));
