@@ -149,7 +149,8 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
 
 QStringList Conclusao(const TResultadoImportacao& r)
 {
-    QStringList out{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(r.Validas + r.Ignoradas),
+    QStringList out{ImportacaoTextos::ComoFicaram,
+                    QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(r.Validas + r.Ignoradas),
                     QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: %1").arg(r.Validas),
                     QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: %1").arg(r.Ignoradas)};
     // what the clerk can act on, only when there is something
@@ -430,10 +431,10 @@ struct TLinhaImportacao {
 // A punch the import sends, kept from the reading to the report: who and when (the PIS as the
 // server takes it), the employee it names, and what it ended as.
 struct TEnvio {
-    QString Pis;        // sent form (pisEnvio); empty for a badge's punch
+    QString Pis;         // sent form (pisEnvio); empty for a badge's punch
     qint64 Cracha = -1;  // -1: a PIS's punch
     QDateTime Momento;
-    int Func = 0;  // its employee as the filing looks him up (0 nobody or not known yet)
+    int Func = 0;    // its employee as the filing looks him up (0 nobody or not known yet)
     int MrcInd = 0;  // its stored row (0 none: a duplicate, an error, not filed)
     int Status = MARCACAO_STATUS_ERRO;
     bool Enviado = false;  // its run was filed
@@ -571,10 +572,10 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TEnvio*>& lote, qin
         try {
             const QVariant vPis = e->Cracha == -1 ? QVariant(e->Pis) : QVariant();
             const QVariant vCracha = e->Cracha == -1 ? QVariant() : QVariant(e->Cracha);
-            const PgResult r = conn.exec(
-                QStringLiteral("SELECT ret, r_funcnome, r_mrc_ind FROM dbo.importar_marcacao(p_grupo => $1, "
-                               "p_pis => $2, p_cracha => $3, p_momento => $4::timestamp, p_digitado => 0)"),
-                {grupo, vPis, vCracha, e->Momento.isValid() ? QVariant(e->Momento) : QVariant()});
+            const PgResult r =
+                conn.exec(QStringLiteral("SELECT ret, r_funcnome, r_mrc_ind FROM dbo.importar_marcacao(p_grupo => $1, "
+                                         "p_pis => $2, p_cracha => $3, p_momento => $4::timestamp, p_digitado => 0)"),
+                          {grupo, vPis, vCracha, e->Momento.isValid() ? QVariant(e->Momento) : QVariant()});
             e->Status = r.isEmpty() ? MARCACAO_STATUS_ERRO : r.value(0, 0).toInt();
             e->Nome = r.isEmpty() ? QString() : r.value(0, 1).toString().trimmed();
             e->MrcInd = r.isEmpty() ? 0 : r.value(0, 2).toInt(0);
@@ -900,8 +901,7 @@ public:
             m_conhecidos = funcionariosDe(m_conn, m_grupo, todos.mid(i, kConsulta)) && m_conhecidos;
         // a punch of nobody, or of an employee not looked up, goes with its badge or PIS
         auto chave = [this](const TEnvio* e) {
-            return std::make_tuple(m_conhecidos && e->Func > 0 ? 0 : 1, m_conhecidos ? e->Func : 0, e->Cracha,
-                                   e->Pis);
+            return std::make_tuple(m_conhecidos && e->Func > 0 ? 0 : 1, m_conhecidos ? e->Func : 0, e->Cracha, e->Pis);
         };
         std::stable_sort(todos.begin(), todos.end(), [&](const TEnvio* a, const TEnvio* b) {
             const auto ka = chave(a), kb = chave(b);
@@ -1015,13 +1015,13 @@ void situacaoFinal(PgConnection& conn, std::vector<TEnvio>& envios)
         for (size_t k = 0; k < n; ++k)
             chaves << comLinha[i + k]->MrcInd;
         try {
-            const PgResult r = conn.exec(
-                QStringLiteral("SELECT u.n, m.mrc_status, w.r_tipo, w.r_motivo"
-                               " FROM unnest($1::integer[]) WITH ORDINALITY AS u(ind, n)"
-                               " JOIN dbo.marcacoes m ON m.mrc_ind = u.ind"
-                               " LEFT JOIN LATERAL dbo.fn_marcacao_motivo_fora(CASE WHEN m.mrc_status = "
-                               "dbo.tk_mrc_fora_das_faixas() THEN m.mrc_ind END) w ON true"),
-                {PgArray(PgArray::Integer, chaves)});
+            const PgResult r =
+                conn.exec(QStringLiteral("SELECT u.n, m.mrc_status, w.r_tipo, w.r_motivo"
+                                         " FROM unnest($1::integer[]) WITH ORDINALITY AS u(ind, n)"
+                                         " JOIN dbo.marcacoes m ON m.mrc_ind = u.ind"
+                                         " LEFT JOIN LATERAL dbo.fn_marcacao_motivo_fora(CASE WHEN m.mrc_status = "
+                                         "dbo.tk_mrc_fora_das_faixas() THEN m.mrc_ind END) w ON true"),
+                          {PgArray(PgArray::Integer, chaves)});
             for (int k = 0; k < r.rowCount(); ++k) {
                 const qint64 j = r.value(k, 0).toInt64() - 1;
                 if (j < 0 || j >= qint64(n))
@@ -1116,12 +1116,12 @@ public:
                 const QString id = r.value(k, 0).toString();
                 const QString nome = r.value(k, 3).toString();
                 const QString era = descricao(r.value(k, 4).toInt(), r.value(k, 5).toString(), QString());
-                const QString ficou = descricao(r.value(k, 6).toInt(), r.value(k, 7).toString(),
-                                                r.value(k, 8).toString());
-                const QString texto = QStringLiteral("%1: %2 (era %3; agora %4)")
-                                          .arg(nome, entrou ? QStringLiteral("ENTROU NO CÁLCULO")
-                                                            : QStringLiteral("SAIU DO CÁLCULO"),
-                                               era, ficou);
+                const QString ficou =
+                    descricao(r.value(k, 6).toInt(), r.value(k, 7).toString(), r.value(k, 8).toString());
+                const QString texto =
+                    QStringLiteral("%1: %2 (era %3; agora %4)")
+                        .arg(nome, entrou ? QStringLiteral("ENTROU NO CÁLCULO") : QStringLiteral("SAIU DO CÁLCULO"),
+                             era, ficou);
                 const QString linha = id.rightJustified(12, QLatin1Char(' ')) + QStringLiteral("   ") +
                                       r.value(k, 2).toString() + QStringLiteral("    ") + texto;
                 if (m_r.AnterioresTextos.size() < kNomeadas)
@@ -1306,8 +1306,8 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
             const TEnvio* e = nullptr;
             if (linha->Enviar) {
                 // the file changed under the import: what is left of it is not told
-                if (k >= envios.size() || !(envios[k].Momento == linha->Marcacao.DataHora &&
-                                            envios[k].Cracha == linha->Marcacao.Cracha))
+                if (k >= envios.size() ||
+                    !(envios[k].Momento == linha->Marcacao.DataHora && envios[k].Cracha == linha->Marcacao.Cracha))
                     break;
                 e = &envios[k++];
             }

@@ -129,11 +129,10 @@ inline const QString DataForaPeriodo = QStringLiteral(": DATA FORA DO PERÍODO")
 inline const QString CrachaForaFiltro = QStringLiteral(": CRACHÁ FORA DO FILTRO");
 inline const QString NaoImportada = QStringLiteral(": NÃO IMPORTADA (a importação parou antes dela)");
 // The summary's first line: its figures are of this file's punches as this import left them.
-inline const QString ComoFicaram =
-    QStringLiteral("MARCAÇÕES DESTE ARQUIVO, COMO FICARAM AO FIM DESTA IMPORTAÇÃO:");
+inline const QString ComoFicaram = QStringLiteral("MARCAÇÕES DESTE ARQUIVO, COMO FICARAM AO FIM DESTA IMPORTAÇÃO:");
 // The log's heading of the punches of earlier imports the import moved.
-inline const QString AnterioresTitulo =
-    QStringLiteral("MARCAÇÕES DE IMPORTAÇÕES ANTERIORES QUE ESTA IMPORTAÇÃO MOVEU PARA DENTRO OU PARA FORA DO CÁLCULO:");
+inline const QString AnterioresTitulo = QStringLiteral(
+    "MARCAÇÕES DE IMPORTAÇÕES ANTERIORES QUE ESTA IMPORTAÇÃO MOVEU PARA DENTRO OU PARA FORA DO CÁLCULO:");
 inline const QString AfdNovo = QStringLiteral(
     "O arquivo está no leiaute novo do AFD (datas no formato AAAA-MM-DDThh:mm e CPF do trabalhador), que não é "
     "lido por esta versão. Nenhuma marcação foi importada.");

@@ -16,5 +16,5 @@ inline const QString CrachaInvalido = QStringLiteral("cracha_invalido");
 inline const QString PisSemFuncionario = QStringLiteral("pis_sem_funcionario");
 inline const QString PisInvalido = QStringLiteral("pis_invalido");
 inline const QString AArquivar = QStringLiteral("a_arquivar");  // still to be filed
-inline const QString Repetida = QStringLiteral("repetida");      // another punch of its minute counts in its place
+inline const QString Repetida = QStringLiteral("repetida");     // another punch of its minute counts in its place
 }  // namespace MotivoMarcacao

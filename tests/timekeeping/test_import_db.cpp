@@ -760,11 +760,11 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
     EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     EXPECT_TRUE(w->Importado());
     EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->CaptionCancel(), QStringLiteral("Fechar"));
-    EXPECT_EQ(
-        Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(),
-        ImportacaoTextos::ComoFicaram +
-            QStringLiteral("\nTOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
-                           "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(),
+              ImportacaoTextos::ComoFicaram +
+                  QStringLiteral(
+                      "\nTOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
+                      "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
     EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().split(QLatin1Char('\n')).size(), n);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
     Controle<TWWizard>(w, "WWizard1")->btConcluir()->click();
@@ -865,17 +865,17 @@ TEST_F(ImportWizard, EveryPageTellsAWrongPisFromAnUnregisteredOneInTheSameWords)
               (QStringList{QStringLiteral(" 12345678901   07/01/2019 08:00    Ana Teste: ENTRADA OK"),
                            QStringLiteral(" 12908172633   07/01/2019 08:00    PIS SEM FUNCIONÁRIO CADASTRADO"),
                            QStringLiteral(" 11111111111   07/01/2019 08:05    PIS INVÁLIDO")}));
-    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().split(u'\n'),
-              (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 3"),
-                           QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 1"),
-                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2"),
-                           QStringLiteral("   1 de PIS sem funcionário cadastrado"),
-                           QStringLiteral("   1 de PIS inválido"), QStringLiteral("   0 ignoradas por outros motivos"),
-                           QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 1 (cadastre o PIS no funcionário e importe "
-                                          "o arquivo novamente)"),
-                           QStringLiteral("PIS INVÁLIDO: 1 (dígito verificador errado, PIS cortado ou ilegível: "
-                                          "confira o PIS cadastrado no relógio)"),
-                           QString(), QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
+    EXPECT_EQ(
+        Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().split(u'\n'),
+        (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 3"),
+                     QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 1"), QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2"),
+                     QStringLiteral("   1 de PIS sem funcionário cadastrado"), QStringLiteral("   1 de PIS inválido"),
+                     QStringLiteral("   0 ignoradas por outros motivos"),
+                     QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 1 (cadastre o PIS no funcionário e importe "
+                                    "o arquivo novamente)"),
+                     QStringLiteral("PIS INVÁLIDO: 1 (dígito verificador errado, PIS cortado ou ilegível: "
+                                    "confira o PIS cadastrado no relógio)"),
+                     QString(), QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
     w->close();
     expectInvariants();
 }

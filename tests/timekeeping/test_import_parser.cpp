@@ -269,9 +269,9 @@ TEST(ImportParser, LogAndSummaryTexts)
     TResultadoImportacao r;
     r.Validas = 3;
     r.Ignoradas = 2;
-    EXPECT_EQ(Conclusao(r),
-              (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 3"),
-                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2")}));
+    EXPECT_EQ(Conclusao(r), (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 5"),
+                                         QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 3"),
+                                         QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2")}));
     r.Datas = QStringList{QStringLiteral("03/01/2019"), QStringLiteral("02/01/2019")};
     EXPECT_EQ(Conclusao(r).mid(4), (QStringList{QString(), QStringLiteral("DATAS IMPORTADAS:"),
                                                 QStringLiteral("03/01/2019"), QStringLiteral("02/01/2019")}));

@@ -387,15 +387,15 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
     EXPECT_EQ(check.Linhas, (QList<qint64>{3, 4, 6}));
 
     TResultadoImportacao r = import(params(path));
-    EXPECT_EQ(Conclusao(r),
-              (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 5"),
-                           QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"),
-                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"), QStringLiteral("   3 de PIS inválido"),
-                           QStringLiteral("   0 ignoradas por outros motivos"),
-                           QStringLiteral("PIS INVÁLIDO: 2 (dígito verificador errado, PIS cortado ou ilegível: "
-                                          "confira o PIS cadastrado no relógio)"),
-                           QStringLiteral("LINHAS NÃO LIDAS: 1 (veja a verificação do arquivo)"), QString(),
-                           QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
+    EXPECT_EQ(
+        Conclusao(r),
+        (QStringList{ImportacaoTextos::ComoFicaram, QStringLiteral("TOTAL DE MARCAÇÕES: 5"),
+                     QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"), QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"),
+                     QStringLiteral("   3 de PIS inválido"), QStringLiteral("   0 ignoradas por outros motivos"),
+                     QStringLiteral("PIS INVÁLIDO: 2 (dígito verificador errado, PIS cortado ou ilegível: "
+                                    "confira o PIS cadastrado no relógio)"),
+                     QStringLiteral("LINHAS NÃO LIDAS: 1 (veja a verificação do arquivo)"), QString(),
+                     QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
     r = import(params(path));
     EXPECT_EQ(
         Conclusao(r).mid(3, 4),
