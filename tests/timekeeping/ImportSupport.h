@@ -136,7 +136,8 @@ protected:
             .toString();
     }
 
-    // The invariants of every import: no punch stored twice, every filed punch in exactly one slot
+    // The invariants of every import: no punch stored twice by one source, no minute of an employee
+    // filed twice, every filed punch in exactly one slot
     // of exactly its day row, every clock slot backed by exactly one filed punch, no bracket left.
     void expectInvariants()
     {
@@ -151,12 +152,18 @@ protected:
                                        "GROUP BY mrc_grupo, mrc_pis, mrc_datahora HAVING count(*) > 1) d"))
                 .toInt(),
             0);
-        EXPECT_EQ(
-            db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_func IS NOT NULL "
-                                       "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
-                .toInt(),
-            0)
-            << "one employee's punch stored twice";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_func IS NOT "
+                                             "NULL AND mrc_cracha IS NULL AND mrc_pis IS NULL "
+                                             "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
+                      .toInt(),
+                  0)
+            << "a typed punch stored twice";
+        // two sources may bring one minute; only one of them counts
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_status IN "
+                                             "(1, 2) GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
+                      .toInt(),
+                  0)
+            << "one employee's minute filed twice";
         EXPECT_EQ(
             db().scalar(QStringLiteral(
                             "SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_status IN (1, 2) AND ("

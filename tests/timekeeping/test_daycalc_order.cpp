@@ -386,6 +386,23 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
           {A::Clock, E2, 1, at(Thu, "06:03")},
           {A::Clock, E2, 1, at(Thu, "07:58")},
           {A::Clock, E2, 1, at(Thu, "17:02")}}},
+        // one minute from two sources counts once, whichever came first
+        {"a clock's and a recorded punch of one minute on a variable day",
+         {{A::Clock, E1, 1, at(Tue, "08:00")},
+          {A::Clock, E1, 1, at(Tue, "12:00")},
+          {A::Clock, E1, 1, at(Tue, "17:00")},
+          {A::Registered, E1, 0, at(Tue, "08:00")}}},
+        {"a clock's and a recorded punch of one minute",
+         {{A::Clock, E1, 1, at(Wed, "08:00")},
+          {A::Clock, E1, 1, at(Wed, "12:00")},
+          {A::Registered, E1, 0, at(Wed, "12:00")},
+          {A::Clock, E1, 2, at(Wed, "17:00")}}},
+        // a typed punch where the clock's minute is already stored is refused: only typed first
+        {"a clock's and a typed punch of one minute on a variable day",
+         {{A::Clock, E1, 1, at(Tue, "08:00")},
+          {A::Typed, E1, 0, at(Tue, "08:00"), 1},
+          {A::Clock, E1, 1, at(Tue, "12:00")},
+          {A::Clock, E1, 1, at(Tue, "17:00")}}},
     };
     constexpr int kOrders = 24;
     std::mt19937 rng(20190116);

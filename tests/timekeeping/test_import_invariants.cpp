@@ -169,10 +169,9 @@ TEST_F(ImportInvariants, BadgeChangingHandsDoesNotUnfileOrMoveAPunch)
     }
 }
 
-// A typed punch (no badge, no PIS) at the minute of an imported one. Typed after the import, it is
-// the same punch: refused as already imported, nothing written. Typed before, the clock's record is
-// kept as well (its identity is its PIS), but it finds the slot taken and stays unfiled, so the
-// minute sits in one slot only; importing again and building the days again change nothing.
+// A typed punch (no badge, no PIS) at the minute of an imported one. Both are kept, and whichever
+// came first the clock's record is the one that counts: the typed one repeats it, unfiled and in
+// no slot, and says so. Importing again and building the days again change nothing.
 TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
 {
     // one punch a minute, whichever came first: the clock's counts, the typed one repeats it
