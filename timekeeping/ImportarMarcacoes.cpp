@@ -169,6 +169,10 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
                               "processado)")
                    .arg(r.SemDia);
+    // no day to widen nor type into: the employee was not under contract that day
+    if (r.ForaDoContrato > 0)
+        out << QStringLiteral("   %1 em dias depois da demissão ou antes da admissão do funcionário, fora do cálculo")
+                   .arg(r.ForaDoContrato);
     // the punches of nobody, in the check page's words
     if (r.ComPisSemFuncionario > 0)
         out << QStringLiteral("   %1 de PIS sem funcionário cadastrado").arg(r.ComPisSemFuncionario);
@@ -176,7 +180,8 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 de PIS inválido").arg(r.ComPisInvalido);
     if (r.ComCrachaSemFuncionario > 0)
         out << QStringLiteral("   %1 de crachá inválido").arg(r.ComCrachaSemFuncionario);
-    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ComPisSemFuncionario +
+    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ForaDoContrato +
+                           r.ComPisSemFuncionario +
                            r.ComPisInvalido + r.ComCrachaSemFuncionario;
     if (explicadas > 0)
         out << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - explicadas);
@@ -408,8 +413,9 @@ struct TLinhaImportacao {
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
     QString Motivo;              // a punch filed into no day: why, said after its log text
-    bool SemDia = false;         // ... because its day is not in the period's rows yet
-    bool SemExpediente = false;  // ... because its day has no schedule
+    bool SemDia = false;          // ... because its day is not in the period's rows yet
+    bool SemExpediente = false;   // ... because its day has no schedule
+    bool ForaDoContrato = false;  // ... because its day is after the dismissal or before the admission
 };
 
 // The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
@@ -456,6 +462,7 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
             const QString tipo = r.value(k, 1).toString();
             fora[i]->SemDia = tipo == MotivoMarcacao::SemDia;
             fora[i]->SemExpediente = tipo == MotivoMarcacao::SemExpediente;
+            fora[i]->ForaDoContrato = tipo == MotivoMarcacao::Demitido || tipo == MotivoMarcacao::AntesDaAdmissao;
             fora[i]->Motivo = r.value(k, 2).toString();
         }
     } catch (const WError&) {
@@ -1016,7 +1023,10 @@ private:
         if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
             ++m_r.JaImportadas;
         else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
-            ++(l.SemDia ? m_r.SemDia : l.SemExpediente ? m_r.SemExpediente : m_r.ForaFaixa);
+            ++(l.SemDia           ? m_r.SemDia
+               : l.ForaDoContrato ? m_r.ForaDoContrato
+               : l.SemExpediente  ? m_r.SemExpediente
+                                  : m_r.ForaFaixa);
         else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)) {
             ++m_r.ComPisSemFuncionario;
             m_pisSemFuncionario.insert(pisEnvio(l.Marcacao.Pis));

@@ -7,6 +7,8 @@
 
 namespace MotivoMarcacao {
 inline const QString SemDia = QStringLiteral("sem_dia");                // the day is not in the period's rows yet
+inline const QString Demitido = QStringLiteral("demitido");             // a day after the employee's dismissal
+inline const QString AntesDaAdmissao = QStringLiteral("antes_da_admissao");  // ... before his admission
 inline const QString DiaFechado = QStringLiteral("dia_fechado");        // a closed day
 inline const QString SemExpediente = QStringLiteral("sem_expediente");  // a day without schedule
 inline const QString Faixas = QStringLiteral("faixas");                 // outside the day's (or the night's) bands

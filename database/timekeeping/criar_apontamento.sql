@@ -678,6 +678,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     f record;
     p dbo.tk_periodo;
+    v_fora integer;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -697,16 +698,27 @@ BEGIN
 
     p.d1 := p_data1::date;
     p.d2 := coalesce(p_data2, p_data1)::date;
+    -- the days outside the contract go, and the punches filed into them with them; a punch they
+    -- put out may belong to the contract's first or last day (a night's exit), which is then built
+    -- too, as the filing of that punch after the change would have filed it
     IF f.func_dt_adm IS NOT NULL AND p.d1 < f.func_dt_adm::date THEN
         p.d1 := f.func_dt_adm::date;
         IF EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data < p.d1) THEN
-            PERFORM dbo.tk_remover_dias(p_func, NULL, p.d1 - 1);
+            v_fora := dbo.tk_remover_dias(p_func, NULL, p.d1 - 1);
+            IF v_fora > 0 AND p.d2 < p.d1
+               AND EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p.d1) THEN
+                p.d2 := p.d1;
+            END IF;
         END IF;
     END IF;
     IF p_data2 IS NOT NULL AND f.func_dt_dem IS NOT NULL AND p.d2 > f.func_dt_dem::date THEN
         p.d2 := f.func_dt_dem::date;
         IF EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data > p.d2) THEN
-            PERFORM dbo.tk_remover_dias(p_func, p.d2 + 1, NULL);
+            v_fora := dbo.tk_remover_dias(p_func, p.d2 + 1, NULL);
+            IF v_fora > 0 AND p.d1 > p.d2
+               AND EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p.d2) THEN
+                p.d1 := p.d2;
+            END IF;
         END IF;
     END IF;
 
@@ -1290,6 +1302,14 @@ BEGIN
                     dias := NULL;
                 END IF;
             ELSE
+                -- a day the filing left without punches keeps no pre-calculation row, as a day no
+                -- punch reached: the rows do not depend on where the punches passed through
+                IF dias[r0].marcacao[1] IS NULL AND (dias[r0].pre).papo_func IS NOT NULL
+                   AND array_remove(dias[r0].marcacao, NULL) = '{}' THEN
+                    dias[r0].pre_apagar := dias[r0].pre_apagar OR (dias[r0].pre).papo_ind IS NOT NULL;
+                    dias[r0].pre := NULL;
+                    dias[r0].pre_alterado := false;
+                END IF;
                 -- 3c.
                 x := dbo.tk_dia_totalizar(p_func, p, p_tempdsr, f, v_par, dias[r0], e, v_inicio, v_arquivou);
                 calculos := calculos || x.r_totais;
@@ -1358,11 +1378,22 @@ END
 $$;
 GO
 
--- Removes an employee's day rows from p_de to p_ate (open bounds when NULL); closed days stay.
+-- Removes an employee's day rows from p_de to p_ate (open bounds when NULL); closed days stay. The
+-- punches filed into them are then filed nowhere (outside every band, no day, no slot, no person's
+-- slot), as a filing that finds no day leaves a punch; returns how many.
 CREATE FUNCTION dbo.tk_remover_dias(p_func integer, p_de date, p_ate date)
 RETURNS integer
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_fora integer;
 BEGIN
+    UPDATE dbo.marcacoes m SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_dataap = NULL, mrc_marc_index = 0,
+           mrc_index_forcado = 0
+     WHERE m.mrc_func = p_func AND m.mrc_dataap IS NOT NULL
+       AND (p_de IS NULL OR m.mrc_dataap >= p_de) AND (p_ate IS NULL OR m.mrc_dataap <= p_ate)
+       AND dbo.tk_mrc_no_dia(m.mrc_status)
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = m.mrc_dataap AND c.cal_apontado = 1);
+    GET DIAGNOSTICS v_fora = ROW_COUNT;
     DELETE FROM dbo.aponta t WHERE t.apo_func = p_func
        AND (p_de IS NULL OR t.apo_data >= p_de) AND (p_ate IS NULL OR t.apo_data <= p_ate)
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.apo_data AND c.cal_apontado = 1);
@@ -1377,7 +1408,7 @@ BEGIN
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.bcod_data AND c.cal_apontado = 1);
     DELETE FROM dbo.calculo t WHERE t.cal_func = p_func
        AND (p_de IS NULL OR t.cal_data >= p_de) AND (p_ate IS NULL OR t.cal_data <= p_ate) AND t.cal_apontado = 0;
-    RETURN 0;
+    RETURN v_fora;
 END
 $$;
 GO
