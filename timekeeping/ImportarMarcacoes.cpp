@@ -181,8 +181,7 @@ QStringList Conclusao(const TResultadoImportacao& r)
     if (r.ComCrachaSemFuncionario > 0)
         out << QStringLiteral("   %1 de crachá inválido").arg(r.ComCrachaSemFuncionario);
     const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ForaDoContrato +
-                           r.ComPisSemFuncionario +
-                           r.ComPisInvalido + r.ComCrachaSemFuncionario;
+                           r.ComPisSemFuncionario + r.ComPisInvalido + r.ComCrachaSemFuncionario;
     if (explicadas > 0)
         out << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - explicadas);
     if (r.PisSemFuncionario > 0)
@@ -412,7 +411,7 @@ struct TLinhaImportacao {
     QString Linha;        // what an error's log text shows of the file line
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
-    QString Motivo;              // a punch filed into no day: why, said after its log text
+    QString Motivo;               // a punch filed into no day: why, said after its log text
     bool SemDia = false;          // ... because its day is not in the period's rows yet
     bool SemExpediente = false;   // ... because its day has no schedule
     bool ForaDoContrato = false;  // ... because its day is after the dismissal or before the admission

@@ -7,8 +7,6 @@
 
 namespace MotivoMarcacao {
 inline const QString SemDia = QStringLiteral("sem_dia");                // the day is not in the period's rows yet
-inline const QString Demitido = QStringLiteral("demitido");             // a day after the employee's dismissal
-inline const QString AntesDaAdmissao = QStringLiteral("antes_da_admissao");  // ... before his admission
 inline const QString DiaFechado = QStringLiteral("dia_fechado");        // a closed day
 inline const QString SemExpediente = QStringLiteral("sem_expediente");  // a day without schedule
 inline const QString Faixas = QStringLiteral("faixas");                 // outside the day's (or the night's) bands
@@ -18,4 +16,8 @@ inline const QString CrachaInvalido = QStringLiteral("cracha_invalido");
 inline const QString PisSemFuncionario = QStringLiteral("pis_sem_funcionario");
 inline const QString PisInvalido = QStringLiteral("pis_invalido");
 inline const QString AArquivar = QStringLiteral("a_arquivar");  // still to be filed
+
+// a day that never gets a row: after the employee's dismissal, before his admission
+inline const QString Demitido = QStringLiteral("demitido");
+inline const QString AntesDaAdmissao = QStringLiteral("antes_da_admissao");
 }  // namespace MotivoMarcacao

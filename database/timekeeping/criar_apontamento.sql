@@ -1,7 +1,8 @@
 -- The day builder: criar_apontamento builds an employee's days p_data1 to p_data2 in one
 -- transaction, so a failure leaves none of them half-built. tk_construir_dias drives these steps:
 --   1. tk_dias_preparar: the employee (none: his rows go), his lock, the range clamped to his
---      admission and dismissal, what is read once for the range (each day's schedule, the closed,
+--      admission and dismissal (the days outside go, and the punches filed into them are filed
+--      nowhere: tk_remover_dias), what is read once for the range (each day's schedule, the closed,
 --      justified and hour-bank days); and his fingerprint: a range whose last build changed
 --      nothing and that nothing changed since is left as it is.
 --   2. tk_dias_ler: the state, read at once: the punches the range may file and the day rows they
@@ -15,7 +16,7 @@
 --         each band's choice keeping its row in time order; and the days they went into
 --         pre-calculated once over all their slots (tk_pre_dia);
 --      c. tk_dia_totalizar: its totals (tk_totais_dia), the automatic hour bank and its weekly-rest
---         window.
+--         window; a day left without punches loses its pre-calculation row.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
 --      values, new rows in the order a day-by-day build makes them; a punch still to be filed that
 --      no day reached is left outside every band (tk_mrc_fora_das_faixas).
@@ -1051,10 +1052,14 @@ GO
 -- entry, is totalled by tk_totais_dia; any other keeps its start, less what the automatic hour
 -- bank takes, and its weekly-rest window is registered when it is justified or a weekly rest (only
 -- for an employee whose rest may be discounted). r_totais.sem_extras: the daily tolerance took the
--- day's overtime spans away, and r_pre is the pre-calculation row without them.
+-- day's overtime spans away, and r_pre is the pre-calculation row without them. r_sem_pre: the
+-- filing left the day without punches, and its pre-calculation row goes (the day is totalled
+-- without it), as a day no punch reached has none: the rows do not depend on where the punches
+-- passed through.
 CREATE FUNCTION dbo.tk_dia_totalizar(p_func integer, p dbo.tk_periodo, p_tempdsr integer, f dbo.tk_funcionario_calculo,
                                      p_par dbo.parametros, d dbo.tk_dia, e dbo.tk_expediente, p_inicio dbo.tk_totais,
-                                     p_arquivou boolean, OUT r_totais dbo.tk_totais, OUT r_pre dbo.tk_pre)
+                                     p_arquivou boolean, OUT r_totais dbo.tk_totais, OUT r_pre dbo.tk_pre,
+                                     OUT r_sem_pre boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia timestamp := d.apo_data::timestamp;
@@ -1062,6 +1067,10 @@ DECLARE
     v_auto boolean := v_dia = ANY (p.bco_auto);
     v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
 BEGIN
+    r_sem_pre := d.marcacao[1] IS NULL AND (d.pre).papo_func IS NOT NULL AND array_remove(d.marcacao, NULL) = '{}';
+    IF r_sem_pre THEN
+        d.pre := NULL;
+    END IF;
     IF p_arquivou OR v_dia = ANY (p.bco_manual) THEN
         r_totais := dbo.tk_totais_dia(p_func, d.apo_data, p_tempdsr, NULL, p_inicio.tempo, f, v_justificado,
                                       v_dia = ANY (p.bco_manual), v_auto, d.apo_tipoextra,
@@ -1302,17 +1311,14 @@ BEGIN
                     dias := NULL;
                 END IF;
             ELSE
-                -- a day the filing left without punches keeps no pre-calculation row, as a day no
-                -- punch reached: the rows do not depend on where the punches passed through
-                IF dias[r0].marcacao[1] IS NULL AND (dias[r0].pre).papo_func IS NOT NULL
-                   AND array_remove(dias[r0].marcacao, NULL) = '{}' THEN
+                -- 3c.
+                x := dbo.tk_dia_totalizar(p_func, p, p_tempdsr, f, v_par, dias[r0], e, v_inicio, v_arquivou);
+                calculos := calculos || x.r_totais;
+                IF x.r_sem_pre THEN
                     dias[r0].pre_apagar := dias[r0].pre_apagar OR (dias[r0].pre).papo_ind IS NOT NULL;
                     dias[r0].pre := NULL;
                     dias[r0].pre_alterado := false;
                 END IF;
-                -- 3c.
-                x := dbo.tk_dia_totalizar(p_func, p, p_tempdsr, f, v_par, dias[r0], e, v_inicio, v_arquivou);
-                calculos := calculos || x.r_totais;
                 IF (x.r_totais).sem_extras THEN
                     dias[r0].pre := x.r_pre;
                     dias[r0].pre_alterado := true;

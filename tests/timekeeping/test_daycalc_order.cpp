@@ -192,8 +192,8 @@ protected:
     {
         QStringList out;
         for (const Arrival& a : order)
-            out << QStringLiteral("%1%2%3").arg(a.kind == Arrival::Clock   ? QStringLiteral("c%1 ").arg(a.clock)
-                                                : a.kind == Arrival::Typed ? QStringLiteral("typed ")
+            out << QStringLiteral("%1%2%3").arg(a.kind == Arrival::Clock       ? QStringLiteral("c%1 ").arg(a.clock)
+                                                : a.kind == Arrival::Typed     ? QStringLiteral("typed ")
                                                 : a.kind == Arrival::Moved     ? QStringLiteral("moved ")
                                                 : a.kind == Arrival::Dismissed ? QStringLiteral("dismissed ")
                                                                                : QStringLiteral("registered "),
@@ -412,8 +412,7 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
           {A::Clock, E2, 2, at(Thu, "12:00")}}},
         // the night's exit first takes Thursday's entry, then the night's entry takes it back
         {"a punch that passes through a day and leaves it",
-         {{A::Clock, E2, 1, at(Wed, "21:58")},
-          {A::Clock, E2, 2, at(Thu, "06:03")}}},
+         {{A::Clock, E2, 1, at(Wed, "21:58")}, {A::Clock, E2, 2, at(Thu, "06:03")}}},
     };
     constexpr int kOrders = 24;
     std::mt19937 rng(20190116);
@@ -544,7 +543,8 @@ TEST_F(FilingOrder, AMoveIntoTheAssumedBreaksSlotPutsNoPunchOut)
 // pre-calculation row, and the totals of a workday missed.
 TEST_F(FilingOrder, ADayAPunchPassedThroughKeepsNoPreCalculationRow)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1004)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1004)"));
     build(E2, Tue, Fri);
     const auto preRows = [this] {
         return db()

@@ -271,7 +271,8 @@ TEST_F(DismissalDays, PunchesAfterTheDateAreFiledNowhereWhicheverCameFirst)
             db().exec(QStringLiteral("SELECT dbo.marcacao_realocar(p_func => 1001, p_data => '2019-01-24', "
                                      "p_marcacao_index => 2, p_marcacao => (SELECT mrc_ind FROM dbo.marcacoes "
                                      "WHERE mrc_func = 1001 AND mrc_datahora = '2019-01-24 12:03'))"));
-            ASSERT_EQ(marcacoesDesde(thu), QStringLiteral("07:56 24 1 1 0, 12:03 24 2 2 1, 13:01 24 1 3 0, 17:00 24 2 4 0"));
+            ASSERT_EQ(marcacoesDesde(thu),
+                      QStringLiteral("07:56 24 1 1 0, 12:03 24 2 2 1, 13:01 24 1 3 0, 17:00 24 2 4 0"));
         }
         dialogo(QStringLiteral("22/01/2019"));
         ASSERT_EQ(demissao(), QStringLiteral("2019-01-22"));
@@ -280,8 +281,9 @@ TEST_F(DismissalDays, PunchesAfterTheDateAreFiledNowhereWhicheverCameFirst)
             log = importar(punches, &resumo);
             ASSERT_EQ(log.size(), 4);
             for (const QString& l : log)
-                EXPECT_TRUE(l.endsWith(QStringLiteral("Ana Teste: MARCAÇÃO FORA DA FAIXA (após a demissão em 22/01/2019: o dia "
-                                                      "24/01/2019 não entra no apontamento)")))
+                EXPECT_TRUE(
+                    l.endsWith(QStringLiteral("Ana Teste: MARCAÇÃO FORA DA FAIXA (após a demissão em 22/01/2019: o dia "
+                                              "24/01/2019 não entra no apontamento)")))
                     << l.toStdString();
             EXPECT_TRUE(resumo.contains(QStringLiteral("   4 em dias depois da demissão ou antes da admissão do "
                                                        "funcionário, fora do cálculo")))
