@@ -170,6 +170,10 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
                               "processado)")
                    .arg(r.SemDia);
+    // no day to widen nor type into: the employee was not under contract that day
+    if (r.ForaDoContrato > 0)
+        out << QStringLiteral("   %1 em dias depois da demissão ou antes da admissão do funcionário, fora do cálculo")
+                   .arg(r.ForaDoContrato);
     // the punches of nobody, in the check page's words
     if (r.ComPisSemFuncionario > 0)
         out << QStringLiteral("   %1 de PIS sem funcionário cadastrado").arg(r.ComPisSemFuncionario);
@@ -181,7 +185,7 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 repetem, no mesmo minuto, outra marcação do funcionário (digitada ou de outro "
                               "relógio), que conta no lugar delas: o log diz de cada uma qual")
                    .arg(r.Repetidas);
-    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.Repetidas +
+    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ForaDoContrato + r.Repetidas +
                            r.ComPisSemFuncionario + r.ComPisInvalido + r.ComCrachaSemFuncionario;
     if (explicadas > 0)
         out << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - explicadas);
@@ -1191,10 +1195,11 @@ private:
         if (status == MARCACAO_STATUS_JAIMPORTADA)
             ++m_r.JaImportadas;
         else if (status == MARCACAO_STATUS_FORA_FAIXA)
-            ++(tipo == MotivoMarcacao::SemDia          ? m_r.SemDia
-               : tipo == MotivoMarcacao::SemExpediente ? m_r.SemExpediente
-               : tipo == MotivoMarcacao::Repetida      ? m_r.Repetidas
-                                                       : m_r.ForaFaixa);
+            ++(tipo == MotivoMarcacao::SemDia                                                ? m_r.SemDia
+               : tipo == MotivoMarcacao::Demitido || tipo == MotivoMarcacao::AntesDaAdmissao ? m_r.ForaDoContrato
+               : tipo == MotivoMarcacao::SemExpediente                                       ? m_r.SemExpediente
+               : tipo == MotivoMarcacao::Repetida                                            ? m_r.Repetidas
+                                                                                             : m_r.ForaFaixa);
         else if (status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(m)) {
             ++m_r.ComPisSemFuncionario;
             m_pisSemFuncionario.insert(pisEnvio(m.Pis));

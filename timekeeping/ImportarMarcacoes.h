@@ -70,6 +70,7 @@ struct TResultadoImportacao {
     int ForaFaixa = 0;                // of the ignored: outside every band of their days
     int SemExpediente = 0;            // of the ignored: on days without schedule (day off, weekly rest, holiday...)
     int SemDia = 0;                   // of the ignored: on days the period's rows do not have yet
+    int ForaDoContrato = 0;           // of the ignored: on days after the dismissal or before the admission
     int ComPisSemFuncionario = 0;     // of the ignored: a right PIS that no registered employee holds
     int ComPisInvalido = 0;           // of the ignored: a PIS with a wrong check digit, cut or unreadable
     int ComCrachaSemFuncionario = 0;  // of the ignored: a badge that no registered employee holds

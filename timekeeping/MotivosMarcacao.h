@@ -17,4 +17,8 @@ inline const QString PisSemFuncionario = QStringLiteral("pis_sem_funcionario");
 inline const QString PisInvalido = QStringLiteral("pis_invalido");
 inline const QString AArquivar = QStringLiteral("a_arquivar");  // still to be filed
 inline const QString Repetida = QStringLiteral("repetida");     // another punch of its minute counts in its place
+
+// a day that never gets a row: after the employee's dismissal, before his admission
+inline const QString Demitido = QStringLiteral("demitido");
+inline const QString AntesDaAdmissao = QStringLiteral("antes_da_admissao");
 }  // namespace MotivoMarcacao

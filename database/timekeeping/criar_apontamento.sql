@@ -1,7 +1,8 @@
 -- The day builder: criar_apontamento builds an employee's days p_data1 to p_data2 in one
 -- transaction, so a failure leaves none of them half-built. tk_construir_dias drives these steps:
 --   1. tk_dias_preparar: the employee (none: his rows go), his lock, the range clamped to his
---      admission and dismissal, what is read once for the range (each day's schedule, the closed,
+--      admission and dismissal (the days outside go, and the punches filed into them are filed
+--      nowhere: tk_remover_dias), what is read once for the range (each day's schedule, the closed,
 --      justified and hour-bank days); and his fingerprint: a range whose last build changed
 --      nothing and that nothing changed since is left as it is.
 --   2. tk_dias_ler: the state, read at once: the punches the range may file and the day rows they
@@ -15,7 +16,7 @@
 --         each band's choice keeping its row in time order; and the days they went into
 --         pre-calculated once over all their slots (tk_pre_dia);
 --      c. tk_dia_totalizar: its totals (tk_totais_dia), the automatic hour bank and its weekly-rest
---         window.
+--         window; a day left without punches loses its pre-calculation row.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
 --      values, new rows in the order a day-by-day build makes them; a punch still to be filed that
 --      no day reached is left outside every band (tk_mrc_fora_das_faixas).
@@ -763,6 +764,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     f record;
     p dbo.tk_periodo;
+    v_fora integer;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -782,16 +784,27 @@ BEGIN
 
     p.d1 := p_data1::date;
     p.d2 := coalesce(p_data2, p_data1)::date;
+    -- the days outside the contract go, and the punches filed into them with them; a punch they
+    -- put out may belong to the contract's first or last day (a night's exit), which is then built
+    -- too, as the filing of that punch after the change would have filed it
     IF f.func_dt_adm IS NOT NULL AND p.d1 < f.func_dt_adm::date THEN
         p.d1 := f.func_dt_adm::date;
         IF EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data < p.d1) THEN
-            PERFORM dbo.tk_remover_dias(p_func, NULL, p.d1 - 1);
+            v_fora := dbo.tk_remover_dias(p_func, NULL, p.d1 - 1);
+            IF v_fora > 0 AND p.d2 < p.d1
+               AND EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p.d1) THEN
+                p.d2 := p.d1;
+            END IF;
         END IF;
     END IF;
     IF p_data2 IS NOT NULL AND f.func_dt_dem IS NOT NULL AND p.d2 > f.func_dt_dem::date THEN
         p.d2 := f.func_dt_dem::date;
         IF EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data > p.d2) THEN
-            PERFORM dbo.tk_remover_dias(p_func, p.d2 + 1, NULL);
+            v_fora := dbo.tk_remover_dias(p_func, p.d2 + 1, NULL);
+            IF v_fora > 0 AND p.d1 > p.d2
+               AND EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p.d2) THEN
+                p.d1 := p.d2;
+            END IF;
         END IF;
     END IF;
 
@@ -1125,10 +1138,14 @@ GO
 -- entry, is totalled by tk_totais_dia; any other keeps its start, less what the automatic hour
 -- bank takes, and its weekly-rest window is registered when it is justified or a weekly rest (only
 -- for an employee whose rest may be discounted). r_totais.sem_extras: the daily tolerance took the
--- day's overtime spans away, and r_pre is the pre-calculation row without them.
+-- day's overtime spans away, and r_pre is the pre-calculation row without them. r_sem_pre: the
+-- filing left the day without punches, and its pre-calculation row goes (the day is totalled
+-- without it), as a day no punch reached has none: the rows do not depend on where the punches
+-- passed through.
 CREATE FUNCTION dbo.tk_dia_totalizar(p_func integer, p dbo.tk_periodo, p_tempdsr integer, f dbo.tk_funcionario_calculo,
                                      p_par dbo.parametros, d dbo.tk_dia, e dbo.tk_expediente, p_inicio dbo.tk_totais,
-                                     p_arquivou boolean, OUT r_totais dbo.tk_totais, OUT r_pre dbo.tk_pre)
+                                     p_arquivou boolean, OUT r_totais dbo.tk_totais, OUT r_pre dbo.tk_pre,
+                                     OUT r_sem_pre boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia timestamp := d.apo_data::timestamp;
@@ -1136,6 +1153,10 @@ DECLARE
     v_auto boolean := v_dia = ANY (p.bco_auto);
     v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
 BEGIN
+    r_sem_pre := d.marcacao[1] IS NULL AND (d.pre).papo_func IS NOT NULL AND array_remove(d.marcacao, NULL) = '{}';
+    IF r_sem_pre THEN
+        d.pre := NULL;
+    END IF;
     IF p_arquivou OR v_dia = ANY (p.bco_manual) THEN
         r_totais := dbo.tk_totais_dia(p_func, d.apo_data, p_tempdsr, NULL, p_inicio.tempo, f, v_justificado,
                                       v_dia = ANY (p.bco_manual), v_auto, d.apo_tipoextra,
@@ -1379,6 +1400,11 @@ BEGIN
                 -- 3c.
                 x := dbo.tk_dia_totalizar(p_func, p, p_tempdsr, f, v_par, dias[r0], e, v_inicio, v_arquivou);
                 calculos := calculos || x.r_totais;
+                IF x.r_sem_pre THEN
+                    dias[r0].pre_apagar := dias[r0].pre_apagar OR (dias[r0].pre).papo_ind IS NOT NULL;
+                    dias[r0].pre := NULL;
+                    dias[r0].pre_alterado := false;
+                END IF;
                 IF (x.r_totais).sem_extras THEN
                     dias[r0].pre := x.r_pre;
                     dias[r0].pre_alterado := true;
@@ -1444,11 +1470,22 @@ END
 $$;
 GO
 
--- Removes an employee's day rows from p_de to p_ate (open bounds when NULL); closed days stay.
+-- Removes an employee's day rows from p_de to p_ate (open bounds when NULL); closed days stay. The
+-- punches filed into them are then filed nowhere (outside every band, no day, no slot, no person's
+-- slot), as a filing that finds no day leaves a punch; returns how many.
 CREATE FUNCTION dbo.tk_remover_dias(p_func integer, p_de date, p_ate date)
 RETURNS integer
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_fora integer;
 BEGIN
+    UPDATE dbo.marcacoes m SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_dataap = NULL, mrc_marc_index = 0,
+           mrc_index_forcado = 0
+     WHERE m.mrc_func = p_func AND m.mrc_dataap IS NOT NULL
+       AND (p_de IS NULL OR m.mrc_dataap >= p_de) AND (p_ate IS NULL OR m.mrc_dataap <= p_ate)
+       AND dbo.tk_mrc_no_dia(m.mrc_status)
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = m.mrc_dataap AND c.cal_apontado = 1);
+    GET DIAGNOSTICS v_fora = ROW_COUNT;
     DELETE FROM dbo.aponta t WHERE t.apo_func = p_func
        AND (p_de IS NULL OR t.apo_data >= p_de) AND (p_ate IS NULL OR t.apo_data <= p_ate)
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.apo_data AND c.cal_apontado = 1);
@@ -1463,7 +1500,7 @@ BEGIN
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.bcod_data AND c.cal_apontado = 1);
     DELETE FROM dbo.calculo t WHERE t.cal_func = p_func
        AND (p_de IS NULL OR t.cal_data >= p_de) AND (p_ate IS NULL OR t.cal_data <= p_ate) AND t.cal_apontado = 0;
-    RETURN 0;
+    RETURN v_fora;
 END
 $$;
 GO

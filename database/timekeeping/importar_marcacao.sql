@@ -881,7 +881,8 @@ $$;
 GO
 
 -- Why a punch of an employee stays out of every day (status 3), from the day row of its date as
--- the filing left it: the day not in the period's rows yet, a closed day, a day without schedule
+-- the filing left it: the day not in the period's rows yet (or never, after the employee's
+-- dismissal or before his admission), a closed day, a day without schedule
 -- (and what gives it a place; a night's late exit on it names the night and its last band instead,
 -- tk_marcacao_noite), the band the punch belongs to holding another punch (the band whose
 -- schedule time, or middle, lies nearest; a punch a minute or two from the one there makes a
@@ -889,7 +890,8 @@ GO
 -- of time order (named with the punch it would cross, one a person put into its slot; kind
 -- 'faixa_ocupada'), or the bands of the day (of the day before for a punch ahead of the day's first
 -- band, as a night exit past the exit band). Beside the text (r_motivo) its kind
--- (r_tipo), what the callers choose by, so the wording may change: 'sem_dia', 'dia_fechado',
+-- (r_tipo), what the callers choose by, so the wording may change: 'sem_dia', 'demitido' and
+-- 'antes_da_admissao' (a day without row outside the employee's contract), 'dia_fechado',
 -- 'sem_expediente' (what gives the day a place is a schedule of the day), 'faixas' (widen a band
 -- or type the punch into the day; a night's late exit on a day without schedule too),
 -- 'faixa_ocupada', 'marcacao_dupla'. Both NULL for a punch of nobody.
@@ -911,8 +913,21 @@ BEGIN
     END IF;
     SELECT * INTO a FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date;
     IF NOT FOUND THEN
-        r_tipo := 'sem_dia';
-        r_motivo := format('o dia %s não está no apontamento: processe o período', v_dia);
+        -- a day outside the contract never gets a row
+        SELECT f.func_dt_adm::date AS adm, f.func_dt_dem::date AS dem INTO o
+          FROM dbo.funcionarios f WHERE f.func_ind = p_func;
+        IF o.dem < p_momento::date THEN
+            r_tipo := 'demitido';
+            r_motivo := format('após a demissão em %s: o dia %s não entra no apontamento',
+                               to_char(o.dem, 'DD/MM/YYYY'), v_dia);
+        ELSIF o.adm > p_momento::date THEN
+            r_tipo := 'antes_da_admissao';
+            r_motivo := format('antes da admissão em %s: o dia %s não entra no apontamento',
+                               to_char(o.adm, 'DD/MM/YYYY'), v_dia);
+        ELSE
+            r_tipo := 'sem_dia';
+            r_motivo := format('o dia %s não está no apontamento: processe o período', v_dia);
+        END IF;
         RETURN;
     END IF;
     IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data AND c.cal_apontado = 1) THEN

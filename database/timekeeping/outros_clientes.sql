@@ -519,6 +519,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_momento timestamp;
     v_antes timestamp;
+    v_variavel boolean;
     v_ocor char(1);
     v_dia date := p_data::date;
     v_de date;
@@ -542,8 +543,8 @@ BEGIN
         PERFORM dbo.tk_esvaziar_slot(p_func, v_de, v_de_slot);
     END IF;
     SELECT CASE p_marcacao_index WHEN 1 THEN apo_marcacao1 WHEN 2 THEN apo_marcacao2
-                                 WHEN 3 THEN apo_marcacao3 ELSE apo_marcacao4 END
-      INTO v_antes FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
+                                 WHEN 3 THEN apo_marcacao3 ELSE apo_marcacao4 END, apo_hv IS NOT NULL
+      INTO v_antes, v_variavel FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
     UPDATE dbo.aponta
        SET apo_marcacao1 = CASE WHEN p_marcacao_index = 1 THEN v_momento ELSE apo_marcacao1 END,
            apo_ocorrencia1 = CASE WHEN p_marcacao_index = 1 AND apo_ocorrencia1 IS NULL THEN v_ocor ELSE apo_ocorrencia1 END,
@@ -558,10 +559,13 @@ BEGIN
        SET mrc_dataap = v_dia::timestamp, mrc_marc_index = p_marcacao_index, mrc_index_forcado = 1,
            mrc_status = CASE WHEN p_marcacao_index IN (1, 3) THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END
      WHERE mrc_ind = p_marcacao;
-    -- the punch that held the slot, not the one just placed when it held the same moment
+    -- the punch row filed into that slot (a variable day stores slot 0), never another punch of the
+    -- same minute: the lunch break a slot 1 assumes ('P') has no row and puts nobody out
     IF v_antes IS NOT NULL THEN
         UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_index_forcado = 0
-         WHERE mrc_func = p_func AND mrc_datahora = v_antes AND mrc_ind <> p_marcacao;
+         WHERE mrc_func = p_func AND mrc_dataap = v_dia AND mrc_datahora = v_antes
+           AND coalesce(mrc_marc_index, 0) = CASE WHEN v_variavel THEN 0 ELSE p_marcacao_index END
+           AND dbo.tk_mrc_no_dia(mrc_status) AND mrc_ind <> p_marcacao;
     END IF;
     -- the days it left and went to as a rebuild leaves them (the punch that held the slot filed
     -- again by band), whether or not the caller asked for the calculation

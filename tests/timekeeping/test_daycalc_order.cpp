@@ -24,9 +24,10 @@ QDateTime at(const QDate& d, const char* hhmm)
 
 // One arrival: a clock's punch (runs of one clock's consecutive punches go as one file), a punch
 // typed into a slot, a clock punch a person then moves into a slot, or one recorded by another
-// client (registrar_marcacao).
+// client (registrar_marcacao); or the employee's dismissal on the date of `when`, stored as the
+// dismissal writer stores it, his days built from the next day to the period's end.
 struct Arrival {
-    enum Kind { Clock, Typed, Moved, Registered } kind;
+    enum Kind { Clock, Typed, Moved, Registered, Dismissed } kind;
     int func;
     int clock;  // Clock: the clock (punches of one clock in a row are one file)
     QDateTime when;
@@ -105,6 +106,12 @@ protected:
             } else if (a.kind == Arrival::Moved) {
                 clockFile(a.func, {a.when});
                 moveInto(a.func, day, a.when, a.slot);
+            } else if (a.kind == Arrival::Dismissed) {
+                db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $2 WHERE func_ind = $1"),
+                          {a.func, a.when.date()});
+                db().exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, "
+                                         "p_data2 => '2019-01-31')"),
+                          {a.func, a.when.date().addDays(1)});
             } else
                 db().exec(QStringLiteral("SELECT * FROM dbo.registrar_marcacao(p_func => $1, p_data => $2, "
                                          "p_hora => $3)"),
@@ -185,10 +192,11 @@ protected:
     {
         QStringList out;
         for (const Arrival& a : order)
-            out << QStringLiteral("%1%2%3").arg(a.kind == Arrival::Clock   ? QStringLiteral("c%1 ").arg(a.clock)
-                                                : a.kind == Arrival::Typed ? QStringLiteral("typed ")
-                                                : a.kind == Arrival::Moved ? QStringLiteral("moved ")
-                                                                           : QStringLiteral("registered "),
+            out << QStringLiteral("%1%2%3").arg(a.kind == Arrival::Clock       ? QStringLiteral("c%1 ").arg(a.clock)
+                                                : a.kind == Arrival::Typed     ? QStringLiteral("typed ")
+                                                : a.kind == Arrival::Moved     ? QStringLiteral("moved ")
+                                                : a.kind == Arrival::Dismissed ? QStringLiteral("dismissed ")
+                                                                               : QStringLiteral("registered "),
                                                 a.when.toString(QStringLiteral("dd hh:mm")),
                                                 a.slot ? QStringLiteral(" into %1").arg(a.slot) : QString());
         return out.join(QStringLiteral(", "));
@@ -403,6 +411,25 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
           {A::Typed, E1, 0, at(Tue, "08:00"), 1},
           {A::Clock, E1, 1, at(Tue, "12:00")},
           {A::Clock, E1, 1, at(Tue, "17:00")}}},
+        // moved into the slot that held the assumed lunch return, which puts no punch out
+        {"a move into a slot of the assumed lunch break",
+         {{A::Typed, E2, 0, at(Fri, "12:39"), 1},
+          {A::Moved, E2, 0, at(Fri, "13:00"), 4},
+          {A::Moved, E2, 0, at(Fri, "10:02"), 3}}},
+        {"a dismissal before and after the import",
+         {{A::Dismissed, E1, 0, at(Thu, "00:00")},
+          {A::Clock, E1, 1, at(Thu, "07:58")},
+          {A::Clock, E1, 1, at(Thu, "17:00")},
+          {A::Clock, E1, 1, at(Fri, "07:55")},
+          {A::Clock, E1, 2, at(Fri, "17:08")}}},
+        // the night's exit on the day after the dismissal closes the dismissal day's night
+        {"a dismissal on the day of a night shift",
+         {{A::Dismissed, E2, 0, at(Wed, "00:00")},
+          {A::Clock, E2, 1, at(Thu, "06:03")},
+          {A::Clock, E2, 2, at(Thu, "12:00")}}},
+        // the night's exit first takes Thursday's entry, then the night's entry takes it back
+        {"a punch that passes through a day and leaves it",
+         {{A::Clock, E2, 1, at(Wed, "21:58")}, {A::Clock, E2, 2, at(Thu, "06:03")}}},
     };
     constexpr int kOrders = 24;
     std::mt19937 rng(20190116);
@@ -459,4 +486,95 @@ TEST_F(FilingOrder, EveryArrivalOrderStoresWhatARebuildFromScratchStores)
         }
         EXPECT_GE(valid, int(orders.size()) / 3);
     }
+}
+
+namespace {
+
+// S1 with the lunch break assumed (12:00-13:00) for Bruno on Friday.
+void assumedBreakOnFriday(PgConnection& db)
+{
+    db.exec(QStringLiteral(
+        "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
+        " int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
+        " int_faixa31, int_faixa32, int_faixa41, int_faixa42, int_intervalo_auto) "
+        "SELECT 1031, int_grupo, 31, 'S1 intervalo assumido', int_tipotempo, int_periodo_unico, int_hora1, int_hora2, "
+        " int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, int_faixa31, int_faixa32, "
+        " int_faixa41, int_faixa42, 1 FROM dbo.expedientes WHERE int_ind = 1001;"
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-18', 1031)"));
+}
+
+}  // namespace
+
+// The lunch break a slot 1 assumes has no punch row: a punch moved into its slot puts no punch out,
+// not even one of the same minute that a person moved elsewhere. 12:39 typed into slot 1 leaves
+// the return assumed at 13:00 in slot 3 (an exit at 12:00 would come before the entry); the clock's
+// 10:02 and 13:00 stay outside (10:02 would come before the entry, 13:00's band is slot 3's).
+// Then, in either order, 13:00 moved into slot 4 and 10:02 into slot 3: three slots a person
+// chose, put in time order (10:02, 12:39 and 13:00 in slots 1, 3 and 4), and the exit assumed at
+// 12:00 in slot 2. Worked 10:02-12:00 and 12:39-13:00: 2:02 late at the entry and 4:00 missing
+// at the exit discounted (6:02, so 1:58 of the 8:00 due), and the return 21 minutes early is
+// overtime (0:21). Moving 10:02 last once put the 13:00 of slot 4 out of the day with the assumed
+// 13:00: no overtime, and 4:00 discounted at an exit that never came.
+TEST_F(FilingOrder, AMoveIntoTheAssumedBreaksSlotPutsNoPunchOut)
+{
+    assumedBreakOnFriday(db());
+    const QString right = expected(QStringLiteral("TRAB=1:58 EXTRA=0:21 DESC=6:02 MARCAS=00101001"));
+    QStringList states;
+    for (bool lunchReturnFirst : {true, false}) {
+        SCOPED_TRACE(lunchReturnFirst ? "13:00 moved first" : "10:02 moved first");
+        db().exec(QStringLiteral("SAVEPOINT o"));
+        for (int f : {E1, E2})
+            build(f, Tue, Fri);
+        ASSERT_TRUE(typeInto(E2, Fri, at(Fri, "12:39"), 1));
+        EXPECT_EQ(filled(E2, Fri), QStringLiteral("1=12:39 3=13:00"));
+        EXPECT_EQ(clockFile(E2, {at(Fri, "10:02"), at(Fri, "13:00")}), (QList<int>{3, 3}));
+        if (lunchReturnFirst) {
+            moveInto(E2, Fri, at(Fri, "13:00"), 4);
+            EXPECT_EQ(filled(E2, Fri), QStringLiteral("1=12:39 3=13:00 4=13:00"));
+            moveInto(E2, Fri, at(Fri, "10:02"), 3);
+        } else {
+            moveInto(E2, Fri, at(Fri, "10:02"), 3);
+            EXPECT_EQ(filled(E2, Fri), QStringLiteral("1=10:02 2=12:00 3=12:39"));
+            moveInto(E2, Fri, at(Fri, "13:00"), 4);
+        }
+        EXPECT_EQ(filled(E2, Fri), QStringLiteral("1=10:02 2=12:00 3=12:39 4=13:00"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', to_char(mrc_datahora, 'HH24:MI'), "
+                                             "mrc_status, mrc_marc_index, mrc_index_forcado), ', ' ORDER BY "
+                                             "mrc_datahora) FROM dbo.marcacoes WHERE mrc_func = 1002"))
+                      .toString(),
+                  QStringLiteral("10:02 1 1 1, 12:39 1 3 1, 13:00 2 4 1"));
+        EXPECT_EQ(totals(E2, Fri), right);
+        const QString moved = state();
+        rebuildFromScratch();
+        EXPECT_TRUE(same(moved, state(), QStringLiteral("a rebuild from scratch changed the day")));
+        states << moved;
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT o"));
+    }
+    EXPECT_TRUE(same(states[0], states[1], QStringLiteral("the two orders of the moves differ")));
+}
+
+// A day a punch passed through and then left keeps no pre-calculation row, as a day no punch
+// reached. The night's exit (06:03 on Thursday) read first takes Thursday's entry, as the night
+// before has no entry yet; the night's entry (21:58 on Wednesday) read after it takes it back into
+// the night. Thursday is then a day without punches, as when the entry comes first: no
+// pre-calculation row, and the totals of a workday missed.
+TEST_F(FilingOrder, ADayAPunchPassedThroughKeepsNoPreCalculationRow)
+{
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1004)"));
+    build(E2, Tue, Fri);
+    const auto preRows = [this] {
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(to_char(papo_data, 'DD'), ' ' ORDER BY papo_data) FROM "
+                                   "dbo.preaponta WHERE papo_func = 1002"))
+            .toString();
+    };
+    EXPECT_EQ(clockFile(E2, {at(Thu, "06:03")}), QList<int>{1});
+    EXPECT_EQ(filled(E2, Thu), QStringLiteral("1=06:03"));
+    EXPECT_EQ(preRows(), QStringLiteral("17"));
+    EXPECT_EQ(clockFile(E2, {at(Wed, "21:58")}), QList<int>{1});
+    EXPECT_EQ(filled(E2, Wed), QStringLiteral("1=21:58 2=06:03"));
+    EXPECT_EQ(filled(E2, Thu), QString());
+    EXPECT_EQ(preRows(), QStringLiteral("16"));
+    EXPECT_EQ(totals(E2, Thu), expected(QStringLiteral("DESC=8:00 FALTA=8:00")));
 }

@@ -3,6 +3,7 @@
 // inactive list's "Desfazer Demissão...". The days after a dismissal go (the main window's totals
 // follow at once), the days an undone or later dismissal gives back come again, and an employee
 // whose days another session holds keeps both his date and his days.
+#include "ImportarMarcacoes.h"
 #include "JustBankSupport.h"
 #include "LancadoresApontamento.h"
 #include "TComandosApontamento.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -101,6 +103,74 @@ protected:
         w->Command(QStringLiteral("acDesfazerDemissao"))->trigger();
     }
 
+    // The punches of a clock's AFD file imported as the import wizard does; the log's lines, and
+    // the summary's in resumo.
+    QStringList importar(const QList<QDateTime>& marcacoes, QStringList* resumo = nullptr)
+    {
+        QByteArray afd = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
+                         QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + "00004003650000001" + "01012019" +
+                         "31012019" + "010220191200\r\n";
+        int nsr = 2;
+        for (const QDateTime& t : marcacoes)
+            afd += (QStringLiteral("%1").arg(nsr++, 9, 10, QLatin1Char('0')) + QLatin1Char('3') +
+                    t.toString(QStringLiteral("ddMMyyyyhhmm")) + QStringLiteral("012345678901\r\n"))
+                       .toLatin1();
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("afd.txt")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(afd);
+        f.close();
+        TParametrosImportacao p;
+        p.Conn = &db();
+        p.Grupo = Group;
+        p.Afd = true;
+        p.Arquivo = f.fileName();
+        p.Inicio = QDate(2019, 1, 1);
+        p.Termino = QDate(2019, 1, 31);
+        QStringList log;
+        const TResultadoImportacao r = ImportarArquivo(p, [&log](const QString& l) { log << l; });
+        if (resumo)
+            *resumo = Conclusao(r);
+        return log;
+    }
+    // Ana's punch rows from the given day on: "hh:mm day status slot mark" each.
+    QString marcacoesDesde(const QDate& d)
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', to_char(mrc_datahora, 'HH24:MI'), "
+                                   "coalesce(to_char(mrc_dataap, 'DD'), '-'), mrc_status, mrc_marc_index, "
+                                   "mrc_index_forcado), ', ' ORDER BY mrc_datahora) FROM dbo.marcacoes "
+                                   "WHERE mrc_func = 1001 AND mrc_datahora >= $1"),
+                    {d})
+            .toString();
+    }
+    // Why each of Ana's punches from the given day on is in no day, as the punch list says it.
+    QStringList motivosDesde(const QDate& d)
+    {
+        const PgResult r = db().exec(QStringLiteral("SELECT w.r_tipo || ': ' || w.r_motivo FROM dbo.marcacoes m "
+                                                    "CROSS JOIN LATERAL dbo.fn_marcacao_motivo_fora(m.mrc_ind) w "
+                                                    "WHERE m.mrc_func = 1001 AND m.mrc_datahora >= $1 "
+                                                    "AND w.r_tipo IS NOT NULL ORDER BY m.mrc_datahora"),
+                                     {d});
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    }
+    // Everything the filing and the days keep of Ana, without the keys rows get when written.
+    QString estadoAna()
+    {
+        return db()
+            .scalar(QStringLiteral(
+                "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+                " SELECT concat_ws(' ', m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_marc_index,"
+                "   m.mrc_index_forcado) AS t FROM dbo.marcacoes m WHERE m.mrc_func = 1001"
+                " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a WHERE a.apo_func = 1001"
+                " UNION ALL SELECT (to_jsonb(c) - 'cal_ind')::text FROM dbo.calculo c WHERE c.cal_func = 1001"
+                " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p WHERE p.papo_func = 1001) s"))
+            .toString();
+    }
+
     testui::SettingsFolder folder;
     TWLogin login;
 };
@@ -170,6 +240,96 @@ TEST_F(DismissalDays, EveryRoadOfTheDateMovesTheDaysWithIt)
         EXPECT_EQ(ultimoDia(), antes);
         EXPECT_EQ(faltas(), faltasAntes);
     }
+}
+
+// A dismissal leaves every punch after its date outside every day (no day, no slot, no person's
+// slot), with a reason naming the dismissal, whether the punches came before it or after it, and
+// the import says so; undone, the days come back and the punches are filed again, alike in both
+// orders.
+TEST_F(DismissalDays, PunchesAfterTheDateAreFiledNowhereWhicheverCameFirst)
+{
+    const QDate thu(2019, 1, 24);
+    const QList<QDateTime> punches{QDateTime(thu, QTime(7, 56)), QDateTime(thu, QTime(12, 3)),
+                                   QDateTime(thu, QTime(13, 1)), QDateTime(thu, QTime(17, 0))};
+    const QString filed = QStringLiteral("07:56 24 1 1 0, 12:03 24 2 2 0, 13:01 24 1 3 0, 17:00 24 2 4 0");
+    const QString reason = QStringLiteral("demitido: após a demissão em 22/01/2019: o dia 24/01/2019 não entra no "
+                                          "apontamento");
+    struct Ordem {
+        const char* nome;
+        bool importarAntes;
+    };
+    QStringList demitido, desfeito;
+    for (const Ordem& o : {Ordem{"dismissed, then imported", false}, Ordem{"imported, then dismissed", true}}) {
+        SCOPED_TRACE(o.nome);
+        db().exec(QStringLiteral("DELETE FROM dbo.marcacoes WHERE mrc_datahora >= '2019-01-15'"));
+        estado(QString());
+        QStringList log;
+        if (o.importarAntes) {
+            log = importar(punches);
+            ASSERT_EQ(marcacoesDesde(thu), filed);
+            // a person's slot too: the lunch exit moved into the slot it holds
+            db().exec(QStringLiteral("SELECT dbo.marcacao_realocar(p_func => 1001, p_data => '2019-01-24', "
+                                     "p_marcacao_index => 2, p_marcacao => (SELECT mrc_ind FROM dbo.marcacoes "
+                                     "WHERE mrc_func = 1001 AND mrc_datahora = '2019-01-24 12:03'))"));
+            ASSERT_EQ(marcacoesDesde(thu),
+                      QStringLiteral("07:56 24 1 1 0, 12:03 24 2 2 1, 13:01 24 1 3 0, 17:00 24 2 4 0"));
+        }
+        dialogo(QStringLiteral("22/01/2019"));
+        ASSERT_EQ(demissao(), QStringLiteral("2019-01-22"));
+        if (!o.importarAntes) {
+            QStringList resumo;
+            log = importar(punches, &resumo);
+            ASSERT_EQ(log.size(), 4);
+            for (const QString& l : log)
+                EXPECT_TRUE(
+                    l.endsWith(QStringLiteral("Ana Teste: MARCAÇÃO FORA DA FAIXA (após a demissão em 22/01/2019: o dia "
+                                              "24/01/2019 não entra no apontamento)")))
+                    << l.toStdString();
+            EXPECT_TRUE(resumo.contains(QStringLiteral("   4 em dias depois da demissão ou antes da admissão do "
+                                                       "funcionário, fora do cálculo")))
+                << resumo.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(ultimoDia(), QStringLiteral("2019-01-22"));
+        EXPECT_EQ(marcacoesDesde(thu), QStringLiteral("07:56 - 3 0 0, 12:03 - 3 0 0, 13:01 - 3 0 0, 17:00 - 3 0 0"));
+        EXPECT_EQ(motivosDesde(thu), QStringList(4, reason));
+        demitido << estadoAna();
+        // a build of the period changes nothing
+        db().exec(QStringLiteral("DELETE FROM dbo.apontaimpressao"));
+        build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+        EXPECT_EQ(estadoAna(), demitido.last());
+
+        dialogo(QString());
+        EXPECT_EQ(demissao(), QString());
+        EXPECT_EQ(ultimoDia(), QStringLiteral("2019-01-31"));
+        EXPECT_EQ(marcacoesDesde(thu), filed);
+        EXPECT_TRUE(motivosDesde(thu).isEmpty());
+        desfeito << estadoAna();
+    }
+    EXPECT_EQ(demitido[0], demitido[1]);
+    EXPECT_EQ(desfeito[0], desfeito[1]);
+}
+
+// The same at the other end of the contract: an admission moved later takes the days before it
+// away at the next build of the period, and the punches filed into them are filed nowhere, with
+// a reason naming the admission.
+TEST_F(DismissalDays, PunchesBeforeAMovedAdmissionAreFiledNowhere)
+{
+    const QDate tue(2019, 1, 8);
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_adm = '2019-01-09' WHERE func_ind = 1001"));
+    build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT min(apo_data)::date::text FROM dbo.aponta WHERE apo_func = 1001"))
+                  .toString(),
+              QStringLiteral("2019-01-09"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(DISTINCT concat_ws(' ', mrc_status, mrc_marc_index, "
+                                         "mrc_index_forcado, coalesce(mrc_dataap::text, '-')), ', ') "
+                                         "FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora < '2019-01-09'"))
+                  .toString(),
+              QStringLiteral("3 0 0 -"));
+    const QStringList motivos = motivosDesde(tue);
+    ASSERT_FALSE(motivos.isEmpty());
+    EXPECT_EQ(motivos.first(), QStringLiteral("antes_da_admissao: antes da admissão em 09/01/2019: o dia 08/01/2019 "
+                                              "não entra no apontamento"));
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_adm = '2018-01-01' WHERE func_ind = 1001"));
 }
 
 }  // namespace
