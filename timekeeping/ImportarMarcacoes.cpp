@@ -594,9 +594,9 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TEnvio*>& lote, qin
         e->Enviado = true;
 }
 
-// The employee of each punch as the filing looks it up (0 = nobody; Arquivada: already stored under
-// its group, badge or PIS and moment, not with an unknown badge or PIS, and its status and name set
-// as the filing would give them); false when the look-up fails.
+// The employee of each punch as the filing looks it up, from the server's one answer of who a punch
+// is and whether it is stored (tk_marcacoes_conhecidas): 0 = nobody; Arquivada: already stored,
+// its status and name set as the filing would give them. False when the look-up fails.
 constexpr int Arquivada = -2;
 
 bool funcionariosDe(PgConnection& conn, int grupo, const QList<TEnvio*>& envios)
@@ -605,33 +605,10 @@ bool funcionariosDe(PgConnection& conn, int grupo, const QList<TEnvio*>& envios)
         return false;
     const TLoteMarcacoes a(envios);
     try {
-        const PgResult r = conn.exec(
-            QStringLiteral(
-                "WITH t AS MATERIALIZED ("
-                "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
-                "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END "
-                "AS p, u.m"
-                "    FROM unnest($2, $3, $4) WITH ORDINALITY AS u(p, c, m, i)),"
-                " s AS MATERIALIZED ("
-                "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
-                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
-                "           AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())"
-                "         ORDER BY m.mrc_ind LIMIT 1) sc ON true"
-                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
-                "           AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())"
-                "         ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
-                " k AS MATERIALIZED ("
-                "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, "
-                "k.d::timestamp)"
-                "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
-                "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
-                " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
-                "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
-                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
-            {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-             PgArray(PgArray::Timestamp, a.Momento)});
+        const PgResult r = conn.exec(QStringLiteral("SELECT c.i, c.func, c.guardada, c.nome FROM "
+                                                    "dbo.tk_marcacoes_conhecidas($1, $2, $3, $4) c"),
+                                     {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
+                                      PgArray(PgArray::Timestamp, a.Momento)});
         std::vector<bool> visto(size_t(envios.size()), false);
         std::vector<int> func(size_t(envios.size()), 0);
         std::vector<QString> nome(size_t(envios.size()));
@@ -640,7 +617,7 @@ bool funcionariosDe(PgConnection& conn, int grupo, const QList<TEnvio*>& envios)
             if (i < 0 || i >= int(func.size()))
                 continue;
             visto[size_t(i)] = true;
-            if (r.value(k, 2).toInt(0) > 0) {
+            if (r.value(k, 2).toBool()) {
                 func[size_t(i)] = Arquivada;
                 nome[size_t(i)] = r.value(k, 3).toString();
             } else {

@@ -55,6 +55,80 @@ END
 $$;
 GO
 
+-- A PIS as the punches keep and compare it, whatever its spelling (blanks around it, leading zeros,
+-- the dots and dash of its printed form): one worker's punch has one identity. A PIS that trims to
+-- nothing identifies nobody and is kept as read; an empty one is none (NULL). Applied once to what
+-- was read: every road that asks whether a punch is stored keys it this way.
+CREATE FUNCTION dbo.tk_pis_chave(p_pis text)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN nullif(btrim(p_pis), '') IS NOT NULL
+                THEN coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis)), ''), btrim(p_pis)) END
+$$;
+GO
+
+-- Whether a clock's punch is already stored: the first row by key under its group, badge (first) or
+-- PIS (tk_pis_chave) and minute, not one kept with an unknown badge or PIS (4 or 8, which importing
+-- again files once the worker is registered), whoever holds that badge or PIS now; r_func: that
+-- row's employee. No row: not stored. The one answer of the import, of a run and of a punch filed
+-- alone (tk_marcacoes_conhecidas, tk_marcacao_identificar).
+CREATE FUNCTION dbo.tk_marcacao_ja_guardada(p_grupo integer, p_cracha bigint, p_pis_chave text, p_minuto timestamp)
+RETURNS TABLE(r_ind integer, r_func integer)
+LANGUAGE sql STABLE AS $$
+    SELECT x.mrc_ind, x.mrc_func
+      FROM (SELECT m.mrc_ind, m.mrc_func FROM dbo.marcacoes m
+             WHERE p_cracha IS NOT NULL AND m.mrc_grupo = p_grupo AND m.mrc_cracha = p_cracha
+               AND m.mrc_datahora = p_minuto
+               AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
+            UNION ALL
+            SELECT m.mrc_ind, m.mrc_func FROM dbo.marcacoes m
+             WHERE p_cracha IS NULL AND p_pis_chave IS NOT NULL AND m.mrc_grupo = p_grupo
+               AND m.mrc_pis = p_pis_chave AND m.mrc_datahora = p_minuto
+               AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())) x
+     ORDER BY x.mrc_ind
+     LIMIT 1
+$$;
+GO
+
+-- What the filing will find of each clock punch of a list (the import's file, a run), as a punch
+-- filed alone finds it, in one statement: i its place in the list; guardada: already stored
+-- (tk_marcacao_ja_guardada), func then that row's employee and nome his name; else func the
+-- group's holder of its badge or PIS on its day (-1 nobody; NULL for a punch with neither); nova:
+-- no row of it is stored at all (any status) and it is the first of the list with its badge or PIS
+-- and minute, so its filing may skip the look-ups of its row (a later one of the same finds the row
+-- the first wrote). Each badge or PIS and day is looked up once.
+CREATE FUNCTION dbo.tk_marcacoes_conhecidas(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[])
+RETURNS TABLE(i integer, func integer, guardada boolean, nome text, nova boolean)
+LANGUAGE sql STABLE AS $$
+    WITH t AS MATERIALIZED (
+        SELECT u.i::integer AS i, u.c, CASE WHEN u.c IS NULL THEN dbo.tk_pis_chave(u.p) END AS p,
+               date_trunc('minute', u.m) AS m
+          FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
+         WHERE u.i <= coalesce(array_length(p_momento, 1), 0)),
+    s AS MATERIALIZED (
+        SELECT t.*, g.r_func AS guardada_func, g.r_ind IS NOT NULL AS guardada
+          FROM t LEFT JOIN LATERAL dbo.tk_marcacao_ja_guardada(p_grupo, t.c, t.p, t.m) g ON true),
+    k AS MATERIALIZED (
+        SELECT k.c, k.p, k.d,
+               CASE WHEN k.c IS NOT NULL THEN dbo.fn_funcionario_cracha(p_grupo, k.c, k.d::timestamp)
+                    WHEN k.p IS NOT NULL THEN dbo.fn_funcionario_pis(p_grupo, k.p, k.d::timestamp) END AS f
+          FROM (SELECT DISTINCT s.c, s.p, s.m::date AS d FROM s WHERE NOT s.guardada) k)
+    SELECT s.i, CASE WHEN s.guardada THEN s.guardada_func ELSE k.f END, s.guardada,
+           CASE WHEN s.guardada THEN coalesce(rtrim(fu.func_nome), '') END,
+           NOT s.guardada AND s.m IS NOT NULL AND (s.c IS NOT NULL OR s.p IS NOT NULL)
+           AND row_number() OVER (PARTITION BY s.c, s.p, s.m ORDER BY s.i) = 1
+           AND CASE WHEN s.c IS NOT NULL
+                    THEN NOT EXISTS (SELECT 1 FROM dbo.marcacoes x
+                                      WHERE x.mrc_grupo = p_grupo AND x.mrc_cracha = s.c AND x.mrc_datahora = s.m)
+                    ELSE NOT EXISTS (SELECT 1 FROM dbo.marcacoes x
+                                      WHERE x.mrc_grupo = p_grupo AND x.mrc_pis = s.p AND x.mrc_datahora = s.m) END
+      FROM s
+      LEFT JOIN k ON k.c IS NOT DISTINCT FROM s.c AND k.p IS NOT DISTINCT FROM s.p AND k.d = s.m::date
+      LEFT JOIN dbo.funcionarios fu ON s.guardada AND fu.func_ind = s.guardada_func
+     ORDER BY s.i
+$$;
+GO
+
 -- Steps 1 to 5 of importar_marcacao: who and when the punch is. r_momento: its moment (a stored
 -- punch's; p_momento to the minute; else p_data and p_hora, today and now when missing); r_func:
 -- its employee (given, else the group's holder of its badge or PIS on its day; -1 none) and r_grupo
@@ -125,11 +199,9 @@ BEGIN
         r_momento := v_dia::timestamp + v_min * interval '1 minute';
     END IF;
     v_dia := r_momento::date;
-    -- A PIS is kept and compared as fn_pis_trim gives it, whatever its spelling (leading zeros,
-    -- the dots and dash of its printed form): one worker's punch has one identity. A PIS that
-    -- trims to nothing identifies nobody and is kept as read.
-    IF r_pis IS NOT NULL THEN
-        r_pis := coalesce(nullif(dbo.fn_pis_trim(r_pis), ''), r_pis);
+    -- a PIS kept and compared as tk_pis_chave gives it (a refiled punch's as stored)
+    IF p_mrc_ind IS NULL THEN
+        r_pis := dbo.tk_pis_chave(r_pis);
     END IF;
 
     -- 3. the employee
@@ -158,24 +230,12 @@ BEGIN
                                                || coalesce(r_pis, '')));
     END IF;
 
-    -- 4., 5. A punch of the clock is known by its group, badge or PIS and moment, whoever holds
-    -- that badge or PIS today: a row of it already taken (not one kept with an unknown badge or
-    -- PIS, 4 or 8, which importing again files once the worker is registered) makes it status 7,
-    -- also when the badge or PIS has since passed to another employee or to nobody, so the row
-    -- stays filed where it is. Its employee is then the row's.
+    -- 4., 5. A punch of the clock already stored (tk_marcacao_ja_guardada) is status 7, also when
+    -- its badge or PIS has since passed to another employee or to nobody, so the row stays filed
+    -- where it is. Its employee is then the row's.
     r_status := dbo.tk_mrc_fora_das_faixas();
     IF NOT r_reimp AND NOT r_nova AND (r_cracha IS NOT NULL OR r_pis IS NOT NULL) THEN
-        IF r_cracha IS NOT NULL THEN
-            SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = r_grupo AND m.mrc_cracha = r_cracha AND m.mrc_datahora = r_momento
-               AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
-             ORDER BY m.mrc_ind LIMIT 1;
-        ELSE
-            SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = r_grupo AND m.mrc_pis = r_pis AND m.mrc_datahora = r_momento
-               AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
-             ORDER BY m.mrc_ind LIMIT 1;
-        END IF;
+        SELECT g.r_func INTO v_key FROM dbo.tk_marcacao_ja_guardada(r_grupo, r_cracha, r_pis, r_momento) g;
         IF FOUND THEN
             r_status := dbo.tk_mrc_ja_importada();
             r_func := coalesce(v_key, r_func);
@@ -631,146 +691,6 @@ END
 $$;
 GO
 
--- The employee of each punch of a run (importar_marcacoes_lote), as importar_marcacao looks it up:
--- by badge, or by PIS, and the punch's day; one look-up per badge or PIS and day. When that one
--- statement fails, each punch is looked up alone (a failure there leaves it to the filing, which
--- tells what is wrong with the punch).
-CREATE FUNCTION dbo.tk_lote_funcionarios(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[])
-RETURNS integer[]
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_n integer := coalesce(array_length(p_momento, 1), 0);
-    v_funcs integer[];
-    v_f integer;
-    i integer;
-BEGIN
-    BEGIN
-        WITH t AS MATERIALIZED (
-            SELECT u.i::integer AS i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,
-                   CASE WHEN u.c IS NULL THEN coalesce(btrim(u.p), '') ELSE '' END AS p, u.m::date AS d
-              FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
-             WHERE u.i <= v_n),
-        r AS MATERIALIZED (
-            SELECT k.tc, k.c, k.p, k.d,
-                   CASE WHEN k.tc THEN dbo.fn_funcionario_cracha(p_grupo, k.c, k.d::timestamp)
-                        WHEN k.p <> '' THEN dbo.fn_funcionario_pis(p_grupo, coalesce(nullif(dbo.fn_pis_trim(k.p), ''), k.p),
-                                                                  k.d::timestamp)
-                   END AS f
-              FROM (SELECT DISTINCT t.tc, t.c, t.p, t.d FROM t) k)
-        SELECT array_agg(r.f ORDER BY t.i) INTO v_funcs
-          FROM t JOIN r ON r.tc = t.tc AND r.c = t.c AND r.p = t.p AND r.d IS NOT DISTINCT FROM t.d;
-    EXCEPTION WHEN OTHERS THEN
-        v_funcs := NULL;
-    END;
-    IF coalesce(array_length(v_funcs, 1), 0) = v_n THEN
-        RETURN coalesce(v_funcs, '{}');
-    END IF;
-    v_funcs := '{}';
-    FOR i IN 1 .. v_n LOOP
-        v_f := NULL;
-        BEGIN
-            IF p_cracha[i] IS NOT NULL THEN
-                v_f := dbo.fn_funcionario_cracha(p_grupo, p_cracha[i], p_momento[i]::date::timestamp);
-            ELSIF nullif(btrim(p_pis[i]), '') IS NOT NULL THEN
-                v_f := dbo.fn_funcionario_pis(p_grupo, coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis[i])), ''), btrim(p_pis[i])),
-                                              p_momento[i]::date::timestamp);
-            END IF;
-        EXCEPTION WHEN OTHERS THEN
-            v_f := NULL;  -- the filing itself tells what is wrong with the punch
-        END;
-        v_funcs := v_funcs || v_f;
-    END LOOP;
-    RETURN v_funcs;
-END
-$$;
-GO
-
--- The punches of a run already stored under their group, badge or PIS and moment (not with an
--- unknown badge or PIS): the employee the filing would name (r_func, -1 none) and his name, as
--- the filing gives status 7, in one look-up; and the punches of which no row at all is stored (any
--- status) and which are the first of the run with their badge or PIS and moment (r_nova: their
--- filing skips the look-ups of their row; a later one of the same key and moment finds the row the
--- first one wrote). A look-up that fails leaves those punches to the filing.
-CREATE FUNCTION dbo.tk_lote_guardadas(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[],
-    OUT r_func integer[], OUT r_nome text[], OUT r_nova boolean[])
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_n integer := coalesce(array_length(p_momento, 1), 0);
-    x record;
-BEGIN
-    r_func := array_fill(NULL::integer, ARRAY[v_n]);
-    r_nome := array_fill(NULL::text, ARRAY[v_n]);
-    r_nova := array_fill(false, ARRAY[v_n]);
-    IF p_grupo IS NULL OR v_n = 0 THEN
-        RETURN;
-    END IF;
-    BEGIN
-        FOR x IN
-            WITH t AS MATERIALIZED (
-                SELECT u.i::integer AS i, u.c,
-                       CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
-                            THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
-                       date_trunc('minute', u.m) AS momento
-                  FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
-                 WHERE u.i <= v_n),
-            d AS (
-                SELECT t.i, s.mrc_func AS f
-                  FROM t CROSS JOIN LATERAL (
-                       SELECT m.mrc_func FROM dbo.marcacoes m
-                        WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = t.c AND m.mrc_datahora = t.momento
-                          AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
-                        ORDER BY m.mrc_ind LIMIT 1) s
-                 WHERE t.c IS NOT NULL
-                UNION ALL
-                SELECT t.i, s.mrc_func
-                  FROM t CROSS JOIN LATERAL (
-                       SELECT m.mrc_func FROM dbo.marcacoes m
-                        WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = t.p AND m.mrc_datahora = t.momento
-                          AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
-                        ORDER BY m.mrc_ind LIMIT 1) s
-                 WHERE t.c IS NULL AND t.p IS NOT NULL)
-            SELECT d.i, d.f, rtrim(coalesce(rtrim(fu.func_nome), '')::char(50)) AS nome
-              FROM d LEFT JOIN dbo.funcionarios fu ON fu.func_ind = d.f
-             WHERE d.f IS NOT NULL
-        LOOP
-            r_func[x.i] := x.f;
-            r_nome[x.i] := x.nome;
-        END LOOP;
-    EXCEPTION WHEN OTHERS THEN
-        r_func := array_fill(NULL::integer, ARRAY[v_n]);
-        r_nome := array_fill(NULL::text, ARRAY[v_n]);
-    END;
-    BEGIN
-        FOR x IN
-            WITH t AS MATERIALIZED (
-                SELECT u.i::integer AS i, u.c,
-                       CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
-                            THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
-                       date_trunc('minute', u.m) AS momento
-                  FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
-                 WHERE u.i <= v_n),
-            k AS (
-                SELECT t.*, row_number() OVER (PARTITION BY t.c, t.p, t.momento ORDER BY t.i) AS r
-                  FROM t
-                 WHERE t.momento IS NOT NULL AND (t.c IS NOT NULL OR t.p IS NOT NULL))
-            SELECT k.i FROM k
-             WHERE k.r = 1
-               AND (k.c IS NULL OR NOT EXISTS (
-                    SELECT 1 FROM dbo.marcacoes m
-                     WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = k.c AND m.mrc_datahora = k.momento))
-               AND (k.c IS NOT NULL OR NOT EXISTS (
-                    SELECT 1 FROM dbo.marcacoes m
-                     WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = k.p AND m.mrc_datahora = k.momento))
-        LOOP
-            r_nova[x.i] := r_func[x.i] IS NULL;
-        END LOOP;
-    EXCEPTION WHEN OTHERS THEN
-        r_nova := array_fill(false, ARRAY[v_n]);
-    END;
-END
-$$;
-GO
-
 -- The group's turn of punch import: the runs of one group's imports are filed one at a time
 -- (p_sessao: the session keeps the turn until it lets it go, else the transaction until its end).
 -- The wait is bounded as every writer's is, by 8 s unless the session set a bound of its own (which
@@ -1123,8 +1043,11 @@ DECLARE
     v_guardar boolean;
     -- the punches only stored, to be filed by the rebuild at the end
     v_guardadas integer[] := '{}';
-    -- punches already stored, and punches of which no row is stored at all (tk_lote_guardadas)
-    g record;
+    -- what the filing will find of each punch (tk_marcacoes_conhecidas)
+    c record;
+    v_guardada boolean[];
+    v_nomes text[];
+    v_novas boolean[];
     -- the employees of the run (their keys), each punch's place among them, and how each one's
     -- part of the run stands (v_sit, by place)
     v_emps integer[];
@@ -1151,7 +1074,35 @@ BEGIN
     IF v_n = 0 THEN
         RETURN;
     END IF;
-    v_funcs := dbo.tk_lote_funcionarios(v_g, p_pis, p_cracha, p_momento);
+    -- who each punch is and whether it is stored, in one statement; when that fails, each punch alone
+    -- (a failure there leaves the punch to its filing, which tells what is wrong with it). A punch
+    -- already stored has no employee to lock or file for.
+    BEGIN
+        SELECT array_agg(CASE WHEN NOT x.guardada THEN x.func END ORDER BY x.i), array_agg(x.guardada ORDER BY x.i),
+               array_agg(x.nome ORDER BY x.i), array_agg(x.nova ORDER BY x.i)
+          INTO v_funcs, v_guardada, v_nomes, v_novas
+          FROM dbo.tk_marcacoes_conhecidas(v_g, p_pis, p_cracha, p_momento) x;
+    EXCEPTION WHEN OTHERS THEN
+        v_funcs := NULL;
+    END;
+    IF coalesce(array_length(v_funcs, 1), 0) <> v_n THEN
+        v_funcs := '{}';
+        v_guardada := '{}';
+        v_nomes := '{}';
+        v_novas := '{}';
+        FOR i IN 1 .. v_n LOOP
+            c := NULL;
+            BEGIN
+                SELECT * INTO c FROM dbo.tk_marcacoes_conhecidas(v_g, p_pis[i:i], p_cracha[i:i], p_momento[i:i]);
+            EXCEPTION WHEN OTHERS THEN
+                c := NULL;
+            END;
+            v_funcs := v_funcs || CASE WHEN NOT coalesce(c.guardada, false) THEN c.func END;
+            v_guardada := v_guardada || coalesce(c.guardada, false);
+            v_nomes := v_nomes || c.nome;
+            v_novas := v_novas || coalesce(c.nova, false);
+        END LOOP;
+    END IF;
     -- The employees of the run are locked before any punch is filed, in key order, the order in
     -- which every writer of day rows takes them, so a run and a period build never wait for each
     -- other in a circle. One still held elsewhere when the wait ends is busy: his punches are
@@ -1163,7 +1114,6 @@ BEGIN
             v_ocupados := v_ocupados || v_f;
         END;
     END LOOP;
-    g := dbo.tk_lote_guardadas(v_g, p_pis, p_cracha, p_momento);
 
     -- in the order of the run; each employee's waiting day is kept apart (v_emps: his place)
     v_emps := ARRAY(SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f);
@@ -1191,8 +1141,8 @@ BEGIN
             v_feitos := i;
             CONTINUE;
         END IF;
-        IF (g.r_func)[i] IS NOT NULL THEN
-            v_res[i] := dbo.tk_lote_resultado(ret => dbo.tk_mrc_ja_importada(), funcnome => (g.r_nome)[i]);
+        IF v_guardada[i] THEN
+            v_res[i] := dbo.tk_lote_resultado(ret => dbo.tk_mrc_ja_importada(), funcnome => v_nomes[i]);
             v_feitos := i;
             CONTINUE;
         END IF;
@@ -1214,7 +1164,7 @@ BEGIN
                                          -- the employee looked up above (a punch without a moment is dated now there)
                                          p_func => CASE WHEN v_funcs[i] > 0 AND p_momento[i] IS NOT NULL THEN v_funcs[i] END,
                                          p_adiado_dia => s.adiado_dia, p_adiado_slot => s.adiado_slot,
-                                         p_adiado_ultima => s.adiado_ultima, p_nova => (g.r_nova)[i],
+                                         p_adiado_ultima => s.adiado_ultima, p_nova => v_novas[i],
                                          p_refazer => false, p_arquivar => NOT v_guardar) m;
             v_res[i] := dbo.tk_lote_resultado(ret => y.ret, funcnome => rtrim(y.r_funcnome), mrc_ind => y.r_mrc_ind);
             IF k IS NOT NULL THEN
