@@ -60,6 +60,14 @@ RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 2 $$;
 GO
 
+-- The status of a punch filed into slot p_slot: an odd slot holds an entry, an even one an exit.
+CREATE FUNCTION dbo.tk_mrc_do_slot(p_slot integer)
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p_slot % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END
+$$;
+GO
+
 -- Filed into a day: an entry or an exit.
 CREATE FUNCTION dbo.tk_mrc_no_dia(p_status integer)
 RETURNS boolean

@@ -296,12 +296,14 @@ GO
 
 -- Files again the employee's punches that belong to the day, one by one through importar_marcacao
 -- as a refiling without calculation: those not filed yet (to be filed, outside every band) from the
--- day before to two days after, and those already filed into this day (not disregarded). As the
--- builder files them: first the punches a person put into a slot of this day, each into that slot
--- while it is free, put in time order among themselves with the lunch break their slot 1 assumes
--- (tk_dia_pessoas_em_ordem); then every other one in the order of the moments, its slot chosen
--- again by band (its filing day first); then each day that took punches pre-calculated once over
--- all its slots. Of an employee's punches of one minute only the one that counts is filed
+-- day before to two days after, and those already filed into this day (not disregarded). It is the
+-- one-punch form of the builder's filing and must follow its two passes: first the builder's
+-- tk_dia_arquivar_pessoas (the punches a person put into a slot of this day, each into that slot
+-- while it is free, put in time order among themselves with the lunch break their slot 1 assumes:
+-- tk_dia_pessoas_em_ordem), then its tk_dia_arquivar_faixas (every other one in the order of the
+-- moments, its slot chosen again by band, its filing day first), each punch put into its row as
+-- tk_dia_por_marcacao puts it (tk_marcacao_no_dia writes the same); then each day that took
+-- punches pre-calculated once over all its slots. Of an employee's punches of one minute only the one that counts is filed
 -- (tk_marcacoes_repetidas). r_temmarcacao = 1 when one of them was filed.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
@@ -984,15 +986,120 @@ END
 $$;
 GO
 
+-- The step both passes of filing a day share: day row v with punch m in its slot n, holding the
+-- punch's moment and letter ("I" typed or recorded, "O" a clock's), marked changed. The punch
+-- itself is filed there by tk_marcacao_arquivada (odd slot an entry, even an exit; a variable day
+-- stores slot 0).
+CREATE FUNCTION dbo.tk_dia_por_marcacao(v dbo.tk_dia, m dbo.tk_marcacao, n integer)
+RETURNS dbo.tk_dia
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    v.marcacao[n] := m.datahora;
+    v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
+    v.alterado := true;
+    RETURN v;
+END
+$$;
+GO
+
+-- The first pass of filing day p_dia: the punches a person put into a slot of the day (places
+-- p_pessoa), each into that slot while it is free there (taken: it goes with the second pass),
+-- then put in time order among themselves with the lunch break their slot 1 assumes after them.
+-- p_dias from p_de, p_marcacoes the build's punches; p_linhas, p_posicoes: the places of the rows
+-- and punches changed. r_postas: the punches it filed.
+CREATE FUNCTION dbo.tk_dia_arquivar_pessoas(p_dia date, p_de date, INOUT p_dias dbo.tk_dia[],
+                                            INOUT p_marcacoes dbo.tk_marcacao[], INOUT p_linhas integer[],
+                                            INOUT p_posicoes integer[], p_pessoa integer[], OUT r_postas integer[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    q integer;
+    r integer;
+    m dbo.tk_marcacao;
+    s record;
+    x record;
+BEGIN
+    r_postas := '{}';
+    FOREACH q IN ARRAY p_pessoa LOOP
+        m := p_marcacoes[q];
+        -- its own slot only
+        s := dbo.tk_marcacao_slot(m.datahora, true, true, m.marc_index, m.dataap, p_dias[m.dataap - p_de + 1], NULL,
+                                  NULL, NULL);
+        CONTINUE WHEN s.r_slot = 0;
+        r_postas := r_postas || q;
+        r := s.r_dia - p_de + 1;
+        IF NOT r = ANY (p_linhas) THEN
+            p_linhas := p_linhas || r;
+        END IF;
+        p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, s.r_dia, dbo.tk_mrc_do_slot(s.r_slot),
+                                                     CASE WHEN p_dias[r].hv IS NOT NULL THEN 0 ELSE s.r_slot END,
+                                                     s.r_forcada);
+        p_dias[r] := dbo.tk_dia_por_marcacao(p_dias[r], m, s.r_slot);
+    END LOOP;
+    IF r_postas <> '{}' THEN
+        r := p_dia - p_de + 1;
+        x := dbo.tk_dia_ordenar(p_dias[r], p_marcacoes);
+        p_dias[r] := dbo.tk_intervalo_assumido(x.r_dia);
+        IF cardinality(x.r_marcacoes) > 0 THEN
+            SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, p_posicoes
+              FROM dbo.tk_marcacoes_movidas(p_marcacoes, p_posicoes, x.r_marcacoes) y;
+        END IF;
+    END IF;
+END
+$$;
+GO
+
+-- The second pass: every other punch of the day (places p_sel but p_postas, in filing order)
+-- through the bands of the rows it can reach (tk_marcacao_slot, from the day before its date to
+-- the day after): into the slot a band gives it, or outside every band (no day, slot 0). A first
+-- slot taken on a row that assumes the lunch break brings the break in. p_dias: the build's rows
+-- from p_de; p_linhas gets the places of the rows that took punches.
+CREATE FUNCTION dbo.tk_dia_arquivar_faixas(p_de date, INOUT p_dias dbo.tk_dia[], INOUT p_marcacoes dbo.tk_marcacao[],
+                                           INOUT p_linhas integer[], p_sel integer[], p_postas integer[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    q integer;
+    r integer;
+    n integer;
+    m dbo.tk_marcacao;
+    v dbo.tk_dia;
+    s record;
+BEGIN
+    FOREACH q IN ARRAY p_sel LOOP
+        CONTINUE WHEN q = ANY (p_postas);
+        m := p_marcacoes[q];
+        s := dbo.tk_marcacao_slot(m.datahora, false, true, 0, m.dataap, NULL, p_dias[m.datahora::date - p_de],
+                                  p_dias[m.datahora::date - p_de + 1], p_dias[m.datahora::date - p_de + 2]);
+        n := s.r_slot;
+        IF n = 0 THEN
+            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
+            CONTINUE;
+        END IF;
+        r := s.r_dia - p_de + 1;
+        IF NOT r = ANY (p_linhas) THEN
+            p_linhas := p_linhas || r;
+        END IF;
+        v := dbo.tk_dia_por_marcacao(p_dias[r], m, n);
+        p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, s.r_dia, dbo.tk_mrc_do_slot(n),
+                                                     CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
+        IF n = 1 AND v.intervalo_auto THEN
+            v := dbo.tk_intervalo_assumido(v);
+        END IF;
+        p_dias[r] := v;
+    END LOOP;
+END
+$$;
+GO
+
 -- Step 3b of a build: the punches of day p_dia filed again as importar_marcacao refiles them,
 -- without the badge and PIS look-ups: those not filed yet (to be filed, outside every band) from
 -- the day before to two days after, and those already filed into this day (not disregarded). They
--- go in two passes: first the punches a person put into a slot of this day (typed into it or
--- moved there), each into that slot while it is free, and then put in time order among themselves
--- (the lunch break a slot 1 assumes after them); then every other one in filing order (moment,
--- key) through the bands (tk_marcacao_slot; none: outside every band, no day), a slot a band chose
--- before chosen again, and only where it keeps its row in order. A person's punch whose slot
--- another punch holds goes with the second pass and loses its mark. So the day's slots depend on
+-- go in two passes: tk_dia_arquivar_pessoas, the punches a person put into a slot of this day
+-- (typed into it or moved there), each into that slot while it is free, and then put in time order
+-- among themselves (the lunch break a slot 1 assumes after them); then tk_dia_arquivar_faixas,
+-- every other one in filing order (moment, key) through the bands (tk_marcacao_slot; none: outside
+-- every band, no day), a slot a band chose before chosen again, and only where it keeps its row in
+-- order. A person's punch whose slot another punch holds goes with the second pass and loses its
+-- mark. Both put a punch into its row by tk_dia_por_marcacao. So the day's slots depend on
 -- its punches, its schedule and what a person chose, not on the order the punches came in. Each
 -- day that took punches is then pre-calculated once, over all its slots (tk_slots_calculo,
 -- tk_pre_dia). Whatever puts punches in order (tk_dia_ordenar) gives them to tk_marcacoes_movidas.
@@ -1016,14 +1123,10 @@ DECLARE
     postas integer[] := '{}';
     linhas integer[] := '{}';
     posicoes integer[];
-    passo integer;
     q integer;
-    m dbo.tk_marcacao;
     v dbo.tk_dia;
-    s record;
     x record;
     r integer;
-    n integer;
 BEGIN
     r_pre_novos := '{}';
     -- the day's punches in filing order
@@ -1054,56 +1157,19 @@ BEGIN
         END IF;
     END LOOP;
 
-    FOR passo IN 1..2 LOOP
-        FOREACH q IN ARRAY CASE WHEN passo = 1 THEN pessoa ELSE sel END LOOP
-            CONTINUE WHEN passo = 2 AND q = ANY (postas);
-            -- (of a punch only its day, status and slot change while the day is filed)
-            m := p_marcacoes[q];
-            IF passo = 1 THEN
-                -- its own slot only; taken: it goes with the others
-                s := dbo.tk_marcacao_slot(m.datahora, true, true, m.marc_index, m.dataap, p_dias[m.dataap - p_de + 1],
-                                          NULL, NULL, NULL);
-                CONTINUE WHEN s.r_slot = 0;
-                postas := postas || q;
-            ELSE
-                s := dbo.tk_marcacao_slot(m.datahora, false, true, 0, m.dataap, NULL,
-                                          p_dias[m.datahora::date - p_de], p_dias[m.datahora::date - p_de + 1],
-                                          p_dias[m.datahora::date - p_de + 2]);
-            END IF;
-            n := s.r_slot;
-            IF n = 0 THEN
-                p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
-                CONTINUE;
-            END IF;
-            r := s.r_dia - p_de + 1;
-            IF NOT r = ANY (linhas) THEN
-                linhas := linhas || r;
-            END IF;
-            v := p_dias[r];
-            -- the punch row (a variable day stores slot 0)
-            p_marcacoes[q] := dbo.tk_marcacao_arquivada(
-                m, q, s.r_dia, CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END,
-                CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
-            v.marcacao[n] := m.datahora;
-            v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
-            v.alterado := true;
-            IF n = 1 AND v.intervalo_auto AND passo = 2 THEN
-                v := dbo.tk_intervalo_assumido(v);
-            END IF;
-            p_dias[r] := v;
-        END LOOP;
-        IF passo = 1 AND postas <> '{}' THEN
-            -- the punches a person put into the day's slots in time order among themselves, then
-            -- the lunch break their slot 1 assumes
-            r := p_dia - p_de + 1;
-            x := dbo.tk_dia_ordenar(p_dias[r], p_marcacoes);
-            p_dias[r] := dbo.tk_intervalo_assumido(x.r_dia);
-            IF cardinality(x.r_marcacoes) > 0 THEN
-                SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
-                  FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
-            END IF;
-        END IF;
-    END LOOP;
+    -- the two passes: a person's slots, then the bands
+    IF pessoa <> '{}' THEN
+        x := dbo.tk_dia_arquivar_pessoas(p_dia, p_de, p_dias, p_marcacoes, linhas, posicoes, pessoa);
+        p_dias := x.p_dias;
+        p_marcacoes := x.p_marcacoes;
+        linhas := x.p_linhas;
+        posicoes := x.p_posicoes;
+        postas := x.r_postas;
+    END IF;
+    x := dbo.tk_dia_arquivar_faixas(p_de, p_dias, p_marcacoes, linhas, sel, postas);
+    p_dias := x.p_dias;
+    p_marcacoes := x.p_marcacoes;
+    linhas := x.p_linhas;
 
     -- each day that took punches, computed once over all its slots
     FOREACH r IN ARRAY linhas LOOP

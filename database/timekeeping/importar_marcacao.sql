@@ -374,7 +374,9 @@ BEGIN
         r_adiado_ultima := p_momento;
     END IF;
 
-    r_status := CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END;
+    -- the punch into its row, on the stored row and its copy: what the builder's tk_dia_por_marcacao
+    -- does in memory (status by the slot, the letter by the source, slot 0 on a variable day below)
+    r_status := dbo.tk_mrc_do_slot(n);
     v_ocor := CASE WHEN p_digitado THEN 'I' ELSE 'O' END;
     UPDATE dbo.aponta SET
         apo_marcacao1 = CASE WHEN n = 1 THEN p_momento ELSE apo_marcacao1 END,
