@@ -629,7 +629,7 @@ LANGUAGE sql STABLE AS $$
            r.apo_marc_extra1, r.apo_marc_extra2, r.apo_marc_extra3, r.apo_marc_extra4, r.apo_marc_atraso1,
            r.apo_marc_atraso2, r.apo_marc_atraso3, r.apo_marc_atraso4, r.apo_arquivo_nome,
            (SELECT t.memot_texto FROM dbo.memorandos m JOIN dbo.memorandostextos t ON t.memot_memorando = m.memo_ind
-                WHERE m.memo_func = p_func AND m.memo_data = r.apo_data::date AND m.memo_tipo = 1
+                WHERE m.memo_func = p_func AND m.memo_data = r.apo_data::date AND m.memo_tipo = dbo.tk_memo_abono()
                 ORDER BY t.memot_ind LIMIT 1)
       FROM dbo.rst_apontamento(p_func, p_datainicial, p_datafinal, p_exibir_pre_assinalados) r
      WHERE coalesce(p_divergencia_tipo, 0) = 0

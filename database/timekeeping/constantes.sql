@@ -265,3 +265,45 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT p_status IN (dbo.tk_bco_avulso(), dbo.tk_bco_avulso_credito(), dbo.tk_bco_avulso_debito())
 $$;
 GO
+
+-- Requests of the other client (MEMO_STATUS): open, accepted, rejected.
+CREATE FUNCTION dbo.tk_memo_aberto()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 1 $$;
+GO
+
+CREATE FUNCTION dbo.tk_memo_aceito()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 2 $$;
+GO
+
+CREATE FUNCTION dbo.tk_memo_rejeitado()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 3 $$;
+GO
+
+-- Their kinds (MEMO_TIPO): an excuse, overtime, hour bank, vacation, punches to include.
+CREATE FUNCTION dbo.tk_memo_abono()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 1 $$;
+GO
+
+CREATE FUNCTION dbo.tk_memo_horas_extras()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 2 $$;
+GO
+
+CREATE FUNCTION dbo.tk_memo_banco_horas()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 3 $$;
+GO
+
+CREATE FUNCTION dbo.tk_memo_ferias()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 4 $$;
+GO
+
+CREATE FUNCTION dbo.tk_memo_inclusao_marcacoes()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 5 $$;
+GO

@@ -80,8 +80,9 @@ BEGIN
         RAISE EXCEPTION 'A marcação de % não pôde ser incluída (%).', to_char(v_momento, 'DD/MM/YYYY HH24:MI'),
             rtrim(coalesce(dbo.tk_marcacao_status_texto(v_ret), v_ret::text));
     END IF;
-    UPDATE dbo.memorandos SET memo_status = 2
-     WHERE memo_func = p_func AND memo_data = p_data::date AND memo_tipo = 5 AND memo_status <> 2;
+    UPDATE dbo.memorandos SET memo_status = dbo.tk_memo_aceito()
+     WHERE memo_func = p_func AND memo_data = p_data::date AND memo_tipo = dbo.tk_memo_inclusao_marcacoes()
+       AND memo_status <> dbo.tk_memo_aceito();
     IF coalesce(p_criar_apontamento, 0) = 1 THEN
         PERFORM dbo.criar_apontamento(p_func, p_data::date::timestamp, p_data::date::timestamp);
     END IF;

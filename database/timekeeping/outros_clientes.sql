@@ -397,9 +397,9 @@ BEGIN
             left(p_descricao, 50), p_tudo, p_logininterno, date_trunc('minute', localtimestamp), p_obs, p_motivo,
             p_arquivo, p_arquivo_nome, p_arquivo_extensao)
     RETURNING jus_ind INTO v_ind;
-    UPDATE dbo.memorandos SET memo_status = 2, memo_avaliado_por = p_logininterno,
+    UPDATE dbo.memorandos SET memo_status = dbo.tk_memo_aceito(), memo_avaliado_por = p_logininterno,
                               memo_avaliado_em = date_trunc('minute', localtimestamp)
-     WHERE memo_func = p_func AND memo_data = v_dia AND memo_tipo = 1;
+     WHERE memo_func = p_func AND memo_data = v_dia AND memo_tipo = dbo.tk_memo_abono();
     DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
        AND bco_status IN (dbo.tk_bco_falta(), dbo.tk_bco_desc());
     IF coalesce(p_criar_apontamento, 0) = 1 THEN
@@ -653,8 +653,8 @@ BEGIN
      WHERE memo_func = p_func AND memo_data = p_data::date AND memo_tipo = p_tipo
      ORDER BY memo_ind LIMIT 1;
     IF NOT FOUND THEN
-        INSERT INTO dbo.memorandos (memo_func, memo_data, memo_tipo, memo_data_solicitacao)
-        VALUES (p_func, p_data::date, p_tipo, date_trunc('minute', localtimestamp))
+        INSERT INTO dbo.memorandos (memo_func, memo_data, memo_tipo, memo_status, memo_data_solicitacao)
+        VALUES (p_func, p_data::date, p_tipo, dbo.tk_memo_aberto(), date_trunc('minute', localtimestamp))
         RETURNING memo_ind INTO v_memo;
     END IF;
     INSERT INTO dbo.marcacoesmemorando (mrcm_memorando, mrcm_datahora, mrcm_status, mrcm_index)
@@ -688,7 +688,7 @@ CREATE FUNCTION dbo.memorando_rejeitar(p_memorando integer, p_texto text, p_logi
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
-    UPDATE dbo.memorandos SET memo_status = 3 WHERE memo_ind = p_memorando;
+    UPDATE dbo.memorandos SET memo_status = dbo.tk_memo_rejeitado() WHERE memo_ind = p_memorando;
     RETURN dbo.memorando_mensagem(p_memorando, p_texto, p_logininterno);
 END
 $$;
@@ -698,11 +698,11 @@ CREATE FUNCTION dbo.fn_get_memorando_tipo_descricao(p_tipo integer)
 RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE p_tipo
-               WHEN 1 THEN 'Solicitação de Abono'
-               WHEN 2 THEN 'Pedido de Autorização de Horas Extras'
-               WHEN 3 THEN 'Solicitação de Banco de Horas'
-               WHEN 4 THEN 'Solicitação de Férias'
-               WHEN 5 THEN 'Solicitação de Inclusão de Marcações'
+               WHEN dbo.tk_memo_abono() THEN 'Solicitação de Abono'
+               WHEN dbo.tk_memo_horas_extras() THEN 'Pedido de Autorização de Horas Extras'
+               WHEN dbo.tk_memo_banco_horas() THEN 'Solicitação de Banco de Horas'
+               WHEN dbo.tk_memo_ferias() THEN 'Solicitação de Férias'
+               WHEN dbo.tk_memo_inclusao_marcacoes() THEN 'Solicitação de Inclusão de Marcações'
            END
 $$;
 GO
@@ -710,6 +710,7 @@ GO
 CREATE FUNCTION dbo.fn_memorando_status_descricao(p_status integer)
 RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE p_status WHEN 2 THEN 'Solicitação Aceita' WHEN 3 THEN 'Solicitação Rejeitada' END
+    SELECT CASE p_status WHEN dbo.tk_memo_aceito() THEN 'Solicitação Aceita'
+                         WHEN dbo.tk_memo_rejeitado() THEN 'Solicitação Rejeitada' END
 $$;
 GO

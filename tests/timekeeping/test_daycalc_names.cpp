@@ -1,4 +1,4 @@
-// The law's numbers, the punch and hour-bank statuses and the rows of the day computation by name:
+// The law's numbers, the punch, hour-bank and request statuses and the rows of the day computation by name:
 // the named numbers are constants of every plan that uses them, no named number or row
 // constructor is ever called while days are built and punches filed, each constructor lists its
 // type's fields, the program's names of the statuses are the stored code's, and the stored code
@@ -24,7 +24,10 @@ const char* const Inline[] = {
     "tk_bco_avulso", "tk_bco_extd", "tk_bco_extn", "tk_bco_extf", "tk_bco_extnf", "tk_bco_falta", "tk_bco_desc",
     "tk_bco_automatico", "tk_bco_extra_automatica", "tk_bco_extd_manual", "tk_bco_extn_manual", "tk_bco_extf_manual",
     "tk_bco_extnf_manual", "tk_bco_falta_manual", "tk_bco_desc_manual", "tk_bco_manual", "tk_bco_extra_manual",
-    "tk_bco_avulso_credito", "tk_bco_avulso_debito", "tk_bco_sem_dia", "tk_expediente_minutos",
+    "tk_bco_avulso_credito", "tk_bco_avulso_debito", "tk_bco_sem_dia", "tk_expediente_minutos", "tk_mrc_do_slot",
+    // the statuses and kinds of the other client's requests
+    "tk_memo_aberto", "tk_memo_aceito", "tk_memo_rejeitado", "tk_memo_abono", "tk_memo_horas_extras",
+    "tk_memo_banco_horas", "tk_memo_ferias", "tk_memo_inclusao_marcacoes",
     // the rows' constructors and the conversions built on them
     "tk_pre", "tk_dia", "tk_totais", "tk_funcionario_calculo", "tk_aponta", "tk_preaponta", "tk_marcacao",
     "tk_dia_horario", "tk_ordem", "tk_pre_de", "tk_pre_linha", "tk_dia_linha", "tk_funcionario_calculo_linha",
@@ -202,14 +205,15 @@ TEST_F(DayCalcNames, ProgramNamesAreTheStoredCodes)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.tk_bco_manual($1)"), {s}).toBool(), BcoManual(s)) << s;
 }
 
-// The stored code compares the statuses of punches and hour-bank entries by their names only: a
-// bare number beside MRC_STATUS or BCO_STATUS would be a second place of that status. The tables
+// The stored code compares the statuses of punches, hour-bank entries and the other client's
+// requests, and the requests' kinds, by their names only: a bare number beside MRC_STATUS,
+// BCO_STATUS, MEMO_STATUS or MEMO_TIPO would be a second place of that status. The tables
 // script stands apart: it runs before the stored code exists.
 TEST(StatusNames, StoredCodeComparesNoBareStatus)
 {
     const QString text = CarriedScriptText(QStringLiteral("sqlscript_storedprocedure"));
     ASSERT_TRUE(text.contains(QLatin1String("tk_mrc_entrada")));
-    const QString col = QStringLiteral("\\b(?:mrc|bco)_status\\b");
+    const QString col = QStringLiteral("\\b(?:(?:mrc|bco|memo)_status|memo_tipo)\\b");
     const QString num = QStringLiteral("[0-9]+\\b");
     const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
     const QRegularExpression bare[] = {
@@ -227,7 +231,8 @@ TEST(StatusNames, StoredCodeComparesNoBareStatus)
     }
     // the scan sees a bare comparison where it is written
     for (const char* sql : {"m.mrc_status = 3", "bco_status IN (10, 80)", "mrc_status IN (dbo.tk_mrc_saida(), 5)",
-                            "b.bco_status BETWEEN 1 AND 4", "CASE p.mrc_status WHEN 1", "7 = m.mrc_status"}) {
+                            "b.bco_status BETWEEN 1 AND 4", "CASE p.mrc_status WHEN 1", "7 = m.mrc_status",
+                            "memo_status = 2", "m.memo_tipo = 5"}) {
         bool seen = false;
         for (const QRegularExpression& re : bare)
             seen = seen || re.match(QLatin1String(sql)).hasMatch();
