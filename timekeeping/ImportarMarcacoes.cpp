@@ -103,15 +103,16 @@ private:
 }  // namespace
 
 int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QDateTime& dataHora, qint64 cracha,
-                     QString& nome)
+                     QString& nome, const QString& rep)
 {
     nome.clear();
     const QVariant vPis = cracha == -1 ? QVariant(pisEnvio(pis)) : QVariant();
     const QVariant vCracha = cracha == -1 ? QVariant() : QVariant(cracha);
     const PgResult r = conn.exec(
         QStringLiteral("SELECT ret, r_funcnome FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_cracha => $3, "
-                       "p_momento => $4::timestamp, p_digitado => 0)"),
-        {grupo, vPis, vCracha, dataHora.isValid() ? QVariant(dataHora) : QVariant()});
+                       "p_momento => $4::timestamp, p_digitado => 0, p_rep_numero => $5)"),
+        {grupo, vPis, vCracha, dataHora.isValid() ? QVariant(dataHora) : QVariant(),
+         rep.isEmpty() ? QVariant() : QVariant(rep)});
     if (r.isEmpty())
         return MARCACAO_STATUS_ERRO;
     nome = r.value(0, 1).toString().trimmed();
@@ -405,6 +406,7 @@ struct TLinhaImportacao {
     bool Conta = false;   // a punch that counts as valid or ignored
     bool Enviar = false;  // filed on the server
     QString Linha;        // what an error's log text shows of the file line
+    QString Rep;          // the manufacturing number of the clock the file's header names ("" none)
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
     QString Motivo;              // a punch filed into no day: why, said after its log text
@@ -413,9 +415,10 @@ struct TLinhaImportacao {
 };
 
 // The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
-// badge (bigint; NULL for a PIS's) and the clock's minute (timestamp).
+// badge (bigint; NULL for a PIS's), the clock's minute (timestamp) and the clock's manufacturing
+// number (text; NULL when the file names none).
 struct TLoteMarcacoes {
-    QVariantList Pis, Cracha, Momento;
+    QVariantList Pis, Cracha, Momento, Rep;
     explicit TLoteMarcacoes(const QList<TLinhaImportacao*>& linhas)
     {
         for (const TLinhaImportacao* l : linhas) {
@@ -423,6 +426,7 @@ struct TLoteMarcacoes {
             Pis << (m.Cracha == -1 ? QVariant(pisEnvio(m.Pis)) : QVariant());
             Cracha << (m.Cracha == -1 ? QVariant() : QVariant(m.Cracha));
             Momento << (m.DataHora.isValid() ? QVariant(m.DataHora) : QVariant());
+            Rep << (l->Rep.isEmpty() ? QVariant() : QVariant(l->Rep));
         }
     }
 };
@@ -528,9 +532,9 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
         PgResult r;
         try {
             r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2, "
-                                         "$3, $4, $5) ORDER BY ordem"),
+                                         "$3, $4, $5, $6) ORDER BY ordem"),
                           {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado});
+                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado, PgArray(PgArray::Text, a.Rep)});
         } catch (const PgError& e) {
             // another import of the group is running: this one stops, what it filed stays
             if (!conn.isOpen() || outraImportacao(e))
@@ -562,8 +566,8 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
     }
     for (TLinhaImportacao* l : resto) {
         try {
-            l->Status =
-                ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha, l->Nome);
+            l->Status = ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha,
+                                         l->Nome, l->Rep);
         } catch (const WError& e) {
             if (!conn.isOpen())
                 throw;  // the connection is gone: every further punch would fail too
@@ -823,6 +827,8 @@ private:
         }
         l.Conta = true;
         l.Linha = linhaVisivel(m_texto);
+        if (m_p.Afd)
+            l.Rep = m_estrutura.NumeroRep();
         if (m.Cracha == -1 && (!pisUtilizavel(m.Pis) || m.PisCortado)) {
             // nobody to file it for: a row without badge nor PIS would pass for a typed punch
             l.Status =

@@ -15,9 +15,10 @@
 class PgConnection;
 
 // Files one punch (importar_marcacao); the employee's name (trimmed, empty when none) comes back
-// in nome. Errors of the call are raised.
+// in nome. rep: the manufacturing number of the clock whose file brought it ("" not known). Errors
+// of the call are raised.
 int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QDateTime& dataHora, qint64 cracha,
-                     QString& nome);
+                     QString& nome, const QString& rep = {});
 
 struct TParametrosImportacao {
     PgConnection* Conn = nullptr;

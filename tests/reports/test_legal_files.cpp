@@ -5,6 +5,7 @@
 #include "../timekeeping/DayCalcSupport.h"
 
 #include "ArquivosPortaria.h"
+#include "ImportarMarcacoes.h"
 #include "LegalLayout.h"
 
 #include <QDir>
@@ -352,7 +353,11 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
 {
     db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = NULL"));
     ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
-    EXPECT_EQ(r.erro, "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
+    // the typed punch and the clock punches stored without the number of their clock need the group's
+    EXPECT_EQ(r.erro, "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações: 15 "
+                      "marcação(ões) do período não trazem o número do REP em que foram feitas (digitadas, de arquivo "
+                      "sem o cabeçalho do AFD ou importadas antes de cada marcação guardar o seu REP), e o AFDT grava "
+                      "nelas o número da configuração. Nenhum arquivo foi gerado.");
     db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '../-' WHERE emp_ind = 1000"));
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
     EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado");
@@ -383,6 +388,89 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
+}
+
+// Two clocks' AFD files (the kitchen's REP ...77001, the front's ...77002, and a clock whose header
+// leaves the number out) imported through the punch import: each AFDT record carries the REP of
+// the file its punch came from; the typed punch and the punches stored without their clock's
+// number (imported one by one here) carry the group's number. A period whose punches all know
+// their clock needs no group number.
+TEST_F(LegalFiles, AfdtNamesTheClockOfEachPunch)
+{
+    auto afd = [&](const char* name, const QByteArray& rep, const QList<std::pair<const char*, QDate>>& punches) {
+        QByteArray out = QByteArray("0000000001") + "1" + "12345678000195" + QByteArray(12, '0') +
+                         QByteArray("INDUSTRIA ACAO LTDA").leftJustified(150, ' ');
+        if (!rep.isEmpty())
+            out += rep + "14012019" + "18012019" + "190120190800";
+        else
+            out += QByteArray("14012019") + "18012019" + "190120190800";
+        out += "\r\n";
+        int nsr = 2;
+        for (const auto& [hhmm, d] : punches)
+            out += QByteArray::number(nsr++).rightJustified(9, '0') + "3" +
+                   d.toString(QStringLiteral("ddMMyyyy")).toLatin1() + QByteArray(hhmm).replace(":", "") +
+                   "012345678901\r\n";
+        out += "999999999000000000" + QByteArray::number(nsr - 2).rightJustified(9, '0') + "0000000000000000009\r\n";
+        const QString file = dir.filePath(QLatin1String(name));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out);
+        return file;
+    };
+    const QDate d17(2019, 1, 17), d18(2019, 1, 18);
+    const QString kitchen =
+        afd("AFD00004000040077001.txt", "00004000040077001", {{"08:00", d17}, {"12:00", d17}, {"08:00", d18}});
+    const QString front =
+        afd("AFD00004000040077002.txt", "00004000040077002", {{"13:00", d17}, {"17:00", d17}, {"12:00", d18}});
+    const QString noNumber = afd("AFD_sem_rep.txt", {}, {{"13:00", d18}});
+    for (const QString& file : {front, kitchen, noNumber}) {
+        TParametrosImportacao p;
+        p.Conn = &db();
+        p.Grupo = Group;
+        p.Afd = true;
+        p.Arquivo = file;
+        p.Inicio = QDate(2019, 1, 14);
+        p.Termino = d18;
+        const TResultadoImportacao r = ImportarArquivo(p, {});
+        ASSERT_GT(r.Validas, 0) << file.toStdString();
+    }
+    typePunches(E1, d18, QStringLiteral("17:00"));
+
+    // The AFDT's punch records by the REP field, read through the layout reader.
+    auto byClock = [&](const QDate& d1, const QDate& d2) {
+        GeracaoLegal g = geracao(ArquivoLegal::Afdt);
+        g.inicio = d1;
+        g.fim = d2;
+        const ResultadoLegal r = GerarArquivoLegal(db(), g);
+        EXPECT_EQ(r.erro, QString());
+        const QByteArray file = readAll(r.arquivo);
+        QFile::remove(r.arquivo);
+        EXPECT_EQ(legallayout::Check(file, legallayout::afdt()), QStringList());
+        QMap<QByteArray, QStringList> out;
+        for (const QByteArray& l : file.split('\n'))
+            if (l.size() > 55 && l[9] == '2' && l.mid(22, 12) == "012345678901")
+                out[l.mid(34, 17)] << QString::fromLatin1(l.mid(10, 12) + ' ' + l.mid(51, 4));
+        return out;
+    };
+    const QMap<QByteArray, QStringList> all = byClock(QDate(2019, 1, 14), d18);
+    EXPECT_EQ(all.value("00004000040077001"),
+              (QStringList{"170120190800 E01O", "170120191200 S01O", "180120190800 E01O"}));
+    EXPECT_EQ(all.value("00004000040077002"),
+              (QStringList{"170120191300 E02O", "170120191700 S02O", "180120191200 S01O"}));
+    // the 13 punches of the 14th to the 16th were stored without their clock (one of them typed)
+    const QStringList group = all.value("00004000010000123");
+    EXPECT_EQ(group.size(), 13 + 2) << group.join(u',').toStdString();
+    EXPECT_TRUE(group.contains(QStringLiteral("180120191300 E02O")));
+    EXPECT_TRUE(group.contains(QStringLiteral("180120191700 S02I")));
+    EXPECT_EQ(all.size(), 3);
+
+    db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = NULL"));
+    EXPECT_EQ(byClock(d17, d17),
+              (QMap<QByteArray, QStringList>{{"00004000040077001", {"170120190800 E01O", "170120191200 S01O"}},
+                                             {"00004000040077002", {"170120191300 E02O", "170120191700 S02O"}}}));
+    const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
+    EXPECT_TRUE(r.erro.startsWith(QStringLiteral("O número do REP deve ser informado"))) << r.erro.toStdString();
+    EXPECT_TRUE(r.erro.contains(QStringLiteral(": 17 marcação(ões) do período"))) << r.erro.toStdString();
 }
 
 TEST_F(LegalFiles, CancelLeavesNoFile)
