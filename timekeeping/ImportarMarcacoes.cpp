@@ -148,6 +148,82 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
     }
 }
 
+void TForaPeriodo::Contar(const QDate& dia)
+{
+    const bool fora = PeriodoInicio.isValid() && (dia < PeriodoInicio || dia > PeriodoFim);
+    int& n = fora ? Quantidade : ForaDatas;
+    QDate& de = fora ? De : DatasDe;
+    QDate& ate = fora ? Ate : DatasAte;
+    ++n;
+    if (!de.isValid() || dia < de)
+        de = dia;
+    if (!ate.isValid() || dia > ate)
+        ate = dia;
+}
+
+namespace {
+
+QString textoForaDe(int n, const QString& de, const QDate& inicio, const QDate& fim, const QDate& d1, const QDate& d2)
+{
+    const QString f = QStringLiteral("dd/MM/yyyy");
+    const QString dias = d1 == d2 ? QStringLiteral("em ") + d1.toString(f)
+                                  : QStringLiteral("de %1 a %2").arg(d1.toString(f), d2.toString(f));
+    return (n == 1 ? QStringLiteral("1 marcação fora ") : QStringLiteral("%1 marcações fora ").arg(n)) + de +
+           QStringLiteral(" %1 a %2, %3").arg(inicio.toString(f), fim.toString(f), dias);
+}
+
+// The count of punches outside by date, with the open period and the dates chosen of p.
+TForaPeriodo foraPeriodo(const TParametrosImportacao& p)
+{
+    TForaPeriodo f;
+    if (p.PeriodoInicio.isValid() && p.PeriodoFim.isValid()) {
+        f.PeriodoInicio = p.PeriodoInicio;
+        f.PeriodoFim = p.PeriodoFim;
+    }
+    f.Inicio = p.Inicio;
+    f.Termino = p.Termino;
+    return f;
+}
+
+// The import leaves out a punch before the day before the first date or after two days past the
+// last one (a night that began the day before, or ends after the last day, keeps its punches).
+struct TJanelaImportacao {
+    explicit TJanelaImportacao(const TParametrosImportacao& p)
+        : Antes(p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime()),
+          Depois(p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime())
+    {}
+    bool Fora(const QDateTime& momento) const
+    {
+        return (Antes.isValid() && momento < Antes) || (Depois.isValid() && momento > Depois);
+    }
+    const QDateTime Antes, Depois;
+};
+
+bool passaFiltroNumero(const TParametrosImportacao& p, const TMarcacao& m)
+{
+    if (p.FiltroNumero == TParametrosImportacao::Cracha)
+        return QString::number(m.Cracha) == p.Numero;
+    if (p.FiltroNumero == TParametrosImportacao::Pis)
+        return m.Pis == p.Numero;
+    return true;
+}
+
+}  // namespace
+
+QString TextoForaPeriodo(const TForaPeriodo& f)
+{
+    if (f.Quantidade == 0)
+        return {};
+    return textoForaDe(f.Quantidade, QStringLiteral("do período aberto"), f.PeriodoInicio, f.PeriodoFim, f.De, f.Ate);
+}
+
+QString TextoForaDatas(const TForaPeriodo& f)
+{
+    if (f.ForaDatas == 0)
+        return {};
+    return textoForaDe(f.ForaDatas, QStringLiteral("das datas escolhidas"), f.Inicio, f.Termino, f.DatasDe, f.DatasAte);
+}
+
 QStringList Conclusao(const TResultadoImportacao& r)
 {
     QStringList out{QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(r.Validas + r.Ignoradas),
@@ -194,6 +270,13 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << ImportacaoTextos::CrachaInvalidoCheck +
                    QStringLiteral("%1 (associe o crachá ao funcionário e importe o arquivo novamente)")
                        .arg(r.CrachasSemFuncionario);
+    // left out by their date: not in the totals, which count what the import considered
+    if (r.ForaPeriodo.Quantidade > 0)
+        out << QStringLiteral("NÃO IMPORTADAS: ") + TextoForaPeriodo(r.ForaPeriodo) + QStringLiteral(" (") +
+                   ComoTrazerForaPeriodo + QLatin1Char(')');
+    if (r.ForaPeriodo.ForaDatas > 0)
+        out << QStringLiteral("NÃO IMPORTADAS: ") + TextoForaDatas(r.ForaPeriodo) +
+                   QStringLiteral(" (para trazê-las, importe o arquivo novamente com as datas delas)");
     if (r.LinhasNaoLidas > 0)
         out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
     if (r.Duplas > 0) {
@@ -324,6 +407,10 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
         }
     };
     qint64 mensagens = 0;  // other than the warnings
+    r.ForaPeriodo = foraPeriodo(p);
+    const TJanelaImportacao janela(p);
+    qsizetype foraPeriodoEm = -1;  // where its message goes in the list, once the count is known
+    qint64 foraPeriodoLinha = 0;
 
     while (arq.LerLinha(linha)) {
         const qint64 numero = arq.NumeroLinha();
@@ -344,6 +431,13 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                 adicionar(ImportacaoTextos::DataHoraInvalidaCheck + linhaVisivel(linha), numero);
             } else if (m.Tipo == TMarcacao::Punch) {
                 ++r.Registros;
+                if (janela.Fora(m.DataHora) && passaFiltroNumero(p, m)) {
+                    r.ForaPeriodo.Contar(m.DataHora.date());
+                    if (foraPeriodoEm < 0 && r.ForaPeriodo.Quantidade > 0) {
+                        foraPeriodoEm = r.Mensagens.size();
+                        foraPeriodoLinha = numero;
+                    }
+                }
                 const bool naJanela = (!limiteInicio.isValid() || limiteInicio <= m.DataHora) &&
                                       (!limiteFim.isValid() || m.DataHora <= limiteFim);
                 if (naJanela && porPis) {
@@ -393,6 +487,11 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
         novosAvisos();
     }
     r.ReferenciasInvalidas = mensagens > 0;
+    if (foraPeriodoEm >= 0) {
+        r.Mensagens.insert(foraPeriodoEm, TextoForaPeriodo(r.ForaPeriodo) + QStringLiteral(": não serão importadas (") +
+                                              ComoTrazerForaPeriodo + QLatin1Char(')'));
+        r.Linhas.insert(foraPeriodoEm, foraPeriodoLinha);
+    }
     return r;
 }
 
@@ -767,7 +866,7 @@ private:
 class TLeituraImportacao {
 public:
     explicit TLeituraImportacao(const TParametrosImportacao& p)
-        : m_p(p), m_layout(criarLayout(p)), m_arq(p.Arquivo),
+        : m_p(p), m_layout(criarLayout(p)), m_arq(p.Arquivo), m_foraPeriodo(foraPeriodo(p)),
           m_antesInicio(p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime()),
           m_inicio(p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime()),
           m_fim(p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime())
@@ -803,19 +902,16 @@ public:
     qint64 Posicao() const { return m_arq.Posicao(); }
     qint64 Tamanho() const { return m_arq.Tamanho(); }
     qint64 LinhasNaoLidas() const { return m_naoLidas; }
+    const TForaPeriodo& ForaPeriodo() const { return m_foraPeriodo; }
 
 private:
     // The punch just read: logged as outside the window or filter, or counted, and sent when it
     // names somebody.
-    void considerar(TLinhaImportacao& l) const
+    void considerar(TLinhaImportacao& l)
     {
         const TMarcacao& m = m_marcacao;
         l.Marcacao = m;
-        bool passaFiltro = true;
-        if (m_p.FiltroNumero == TParametrosImportacao::Cracha)
-            passaFiltro = QString::number(m.Cracha) == m_p.Numero;
-        else if (m_p.FiltroNumero == TParametrosImportacao::Pis)
-            passaFiltro = m.Pis == m_p.Numero;
+        const bool passaFiltro = passaFiltroNumero(m_p, m);
         const bool foraJanela =
             (m_antesInicio.isValid() && m.DataHora < m_antesInicio) || (m_fim.isValid() && m.DataHora > m_fim);
         if (foraJanela || !passaFiltro) {
@@ -823,6 +919,8 @@ private:
                 l.Textos << ImportacaoTextos::DataForaPeriodo;
             if (!passaFiltro)
                 l.Textos << ImportacaoTextos::CrachaForaFiltro;
+            else
+                m_foraPeriodo.Contar(m.DataHora.date());
             return;
         }
         l.Conta = true;
@@ -841,6 +939,7 @@ private:
     const TParametrosImportacao& m_p;
     std::unique_ptr<TImportacaoMarcacoes> m_layout;
     TArquivoMarcacoes m_arq;
+    TForaPeriodo m_foraPeriodo;
     const QDateTime m_antesInicio, m_inicio, m_fim;
     TEstruturaAfd m_estrutura;
     TMarcacao m_marcacao;
@@ -1101,5 +1200,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     descarregar();
     arquivamento.Fechar();
     bracket.close();
-    return relatorio.Concluir(interrompida, leitura.LinhasNaoLidas());
+    TResultadoImportacao r = relatorio.Concluir(interrompida, leitura.LinhasNaoLidas());
+    r.ForaPeriodo = leitura.ForaPeriodo();
+    return r;
 }
