@@ -368,6 +368,36 @@ QString NomeArquivoLegal(ArquivoLegal tipo, const QDate& geracao)
            geracao.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
 }
 
+namespace {
+
+// Why the file has no employer: the node chosen and, when so, the companies above it have no CNPJ;
+// where it is typed, and the departments below it that have one.
+QString mensagemSemCnpj(PgConnection& db, const GeracaoLegal& g)
+{
+    // the node chosen, whether it lies below a company, and the departments under it that hold a CNPJ
+    const PgResult r =
+        db.exec(QStringLiteral("SELECT rtrim(d.emp_nome), strpos(rtrim(d.emp_cod), '.') > 0, "
+                               " (SELECT string_agg('\"' || rtrim(b.emp_nome) || '\"', ', ' ORDER BY b.emp_cod) "
+                               "    FROM dbo.empresas b WHERE b.emp_grupo = d.emp_grupo "
+                               "     AND rtrim(b.emp_cod) LIKE rtrim(d.emp_cod) || '.%' "
+                               "     AND translate(btrim(b.emp_cnpj), './- ', '') <> '') "
+                               "FROM dbo.empresas d WHERE d.emp_ind = $1"),
+                {g.departamento});
+    const QString arquivo = g.tipo == ArquivoLegal::Afdt ? QStringLiteral("AFDT") : QStringLiteral("ACJEF");
+    const QString nome = r.isEmpty() ? QString() : r.value(0, 0).toString();
+    const bool abaixo = !r.isEmpty() && r.value(0, 1).toBool();
+    const QString comCnpj = r.isEmpty() ? QString() : r.value(0, 2).toString();
+    QString m = QStringLiteral("O %1 leva o CNPJ do empregador, e \"%2\"%3 não tem CNPJ. Selecione \"%2\" na árvore "
+                               "e informe o CNPJ em Empresa > Propriedades")
+                    .arg(arquivo, nome, abaixo ? QStringLiteral(" (como as empresas acima dele)") : QString());
+    if (!comCnpj.isEmpty())
+        m += QStringLiteral(", ou selecione um dos departamentos abaixo dele que têm CNPJ (%1) e gere o %2 de cada um")
+                 .arg(comCnpj, arquivo);
+    return m + QStringLiteral(". Nenhum arquivo foi gerado.");
+}
+
+}  // namespace
+
 ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
 {
     ResultadoLegal res;
@@ -393,8 +423,7 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
                 {g.departamento});
     const QString cnpj = emp.isEmpty() ? QString() : emp.value(0, 0).toString().trimmed();
     if (semPontuacao(cnpj).isEmpty()) {
-        res.erro = afdt ? QStringLiteral("O CNPJ do empregador deve estar informado em propriedades da empresa")
-                        : QStringLiteral("O CNPJ do empregador deve estar informado");
+        res.erro = mensagemSemCnpj(db, g);
         return res;
     }
     // a CNPJ stored before the company window checked it: the inspector would get a wrong employer

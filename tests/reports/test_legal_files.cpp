@@ -360,10 +360,16 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
                       "nelas o número da configuração. Nenhum arquivo foi gerado.");
     db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '../-' WHERE emp_ind = 1000"));
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
-    EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado");
+    EXPECT_EQ(r.erro,
+              "O ACJEF leva o CNPJ do empregador, e \"Indústria Ação Ltda\" não tem CNPJ. Selecione "
+              "\"Indústria Ação Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades. Nenhum arquivo foi "
+              "gerado.");
     db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = '1'"));
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
-    EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado em propriedades da empresa");
+    EXPECT_EQ(r.erro,
+              "O AFDT leva o CNPJ do empregador, e \"Indústria Ação Ltda\" não tem CNPJ. Selecione "
+              "\"Indústria Ação Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades. Nenhum arquivo foi "
+              "gerado.");
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
 
     // A CNPJ stored with wrong check digits (before the company window checked them), or of another
@@ -616,6 +622,46 @@ TEST_F(LegalFiles, EmployerOfADepartmentIsItsCompany)
             EXPECT_EQ(file.mid(11, 14), "12345678000195") << depto;
             EXPECT_EQ(file.mid(37, 19), QByteArray("Ind\xfastria A\xe7\xe3o Ltda")) << depto;
         }
+    }
+}
+
+// Without an employer's CNPJ the message names the node chosen, says whether the companies above it
+// lack one too, where it is typed, and the departments below it that have one (each is its own
+// employer, with its own file).
+TEST_F(LegalFiles, MissingCnpjNamesWhoseItIsAndWhereToTypeIt)
+{
+    db().exec(QStringLiteral(
+        "UPDATE dbo.empresas SET emp_cnpj = NULL WHERE emp_ind = 1000;"
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES "
+        " (1100, 1000, '900.001', 'Cozinha', '11.222.333/0001-81'), (1101, 1000, '900.002', 'Salão', NULL), "
+        " (1102, 1000, '900.003', 'Bar', '12.345.678/0001-95');"
+        "UPDATE dbo.empresas SET emp_nome = 'Restaurante Sabor da Serra Ltda' WHERE emp_ind = 1000"));
+    const struct {
+        int depto;
+        ArquivoLegal tipo;
+        const char* erro;
+    } cases[] = {
+        {1000, ArquivoLegal::Acjef,
+         "O ACJEF leva o CNPJ do empregador, e \"Restaurante Sabor Da Serra Ltda\" não tem CNPJ. Selecione "
+         "\"Restaurante Sabor Da Serra Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades, ou selecione um "
+         "dos departamentos abaixo dele que têm CNPJ (\"Cozinha\", \"Bar\") e gere o ACJEF de cada um. Nenhum arquivo "
+         "foi gerado."},
+        {1000, ArquivoLegal::Afdt,
+         "O AFDT leva o CNPJ do empregador, e \"Restaurante Sabor Da Serra Ltda\" não tem CNPJ. Selecione "
+         "\"Restaurante Sabor Da Serra Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades, ou selecione um "
+         "dos departamentos abaixo dele que têm CNPJ (\"Cozinha\", \"Bar\") e gere o AFDT de cada um. Nenhum arquivo "
+         "foi gerado."},
+        {1101, ArquivoLegal::Acjef,
+         "O ACJEF leva o CNPJ do empregador, e \"Salão\" (como as empresas acima dele) não tem CNPJ. Selecione "
+         "\"Salão\" na árvore e informe o CNPJ em Empresa > Propriedades. Nenhum arquivo foi gerado."},
+        {1100, ArquivoLegal::Acjef, ""},
+    };
+    for (const auto& c : cases) {
+        GeracaoLegal g = geracao(c.tipo);
+        g.departamento = c.depto;
+        const ResultadoLegal r = GerarArquivoLegal(db(), g);
+        EXPECT_EQ(r.erro, QString::fromUtf8(c.erro)) << c.depto;
+        EXPECT_EQ(r.arquivo.isEmpty(), *c.erro != 0) << c.depto;
     }
 }
 
