@@ -15,10 +15,12 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -609,6 +611,65 @@ TEST(Preview, SaveFormatsAndLoad)
     EXPECT_TRUE(loaded.action("Print")->isEnabled());
     EXPECT_THROW(loaded.LoadFrom(dir.filePath("nada.hrp")), WError);
     EXPECT_EQ(loaded.PageCount(), 2);  // a failed load keeps the pages shown
+}
+
+// The preview stays on top: the boxes its commands open belong to it, so they show above it, even
+// when another window is the active one as the file dialog closes ("Relatório salvo em ...", the
+// error of a file that cannot be opened). Real boxes, answered as they show.
+TEST(Preview, BoxesItsCommandsOpenBelongToIt)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 1, 5);
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Dono";
+    ASSERT_TRUE(rep.BuildReport(""));
+    TWPreview w;
+    w.SetReport(rep.takeReport());
+    w.show();
+    QWidget other;
+    other.show();
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("ruim.hrp"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("nada");
+    bad.close();
+    const struct {
+        const char* action;
+        QString file;
+        const char* text;
+    } cases[] = {
+        {"SaveReport", dir.filePath("salvo.pdf"), "Relatório salvo em "},
+        {"LoadReport", dir.filePath("ruim.hrp"), ""},
+    };
+    for (const auto& c : cases) {
+        other.activateWindow();
+        QApplication::processEvents();
+        QWidget* dono = nullptr;
+        QString texto;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* fd = qobject_cast<QFileDialog*>(modal)) {
+                // the file dialog closes with another window active
+                fd->selectFile(c.file);
+                other.activateWindow();
+                static_cast<QDialog*>(fd)->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                dono = box->parentWidget();
+                texto = box->text();
+                box->accept();
+            }
+        });
+        poll.start();
+        w.action(QString::fromLatin1(c.action))->trigger();
+        poll.stop();
+        EXPECT_EQ(dono, &w) << c.action;
+        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.text))) << c.action << " " << texto.toStdString();
+        EXPECT_FALSE(texto.isEmpty()) << c.action;
+    }
+    EXPECT_EQ(DonoDasMensagens(), QApplication::activeWindow()) << "the preview owns its commands' boxes only";
 }
 
 TEST(Preview, ImprimirGradeOpensThePreviewModally)
