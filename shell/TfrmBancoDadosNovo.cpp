@@ -168,6 +168,7 @@ TfrmBancoDadosNovoHorvane::TfrmBancoDadosNovoHorvane(const TWRegistry& registry,
     setObjectName(QStringLiteral("frmBancoDadosNovoHorvane"));
     edEmpresa = static_cast<QLineEdit*>(addField("edEmpresa", "Nome da Empresa", LimiteNomePrimeiraEmpresa));
     MostrarLimite(edEmpresa, addNote("lbEmpresaLimite"), NotaNomePrimeiraEmpresa);
+    resize(480, 400);  // room for the note's lines
 }
 
 bool TfrmBancoDadosNovoHorvane::Execute()
