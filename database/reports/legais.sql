@@ -72,18 +72,27 @@ LANGUAGE sql STABLE SET jit = off AS $$
                     AS p(k, m1, o1, m2, o2)
          WHERE p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
     ),
+    -- the clocks of the punches filed in the day rows, through each employee's (employee, day)
+    -- index: one range per employee, not a look-up per slot
+    reps AS (
+        SELECT f.func, m.mrc_dataap::date AS dia, m.mrc_marc_index AS slot, min(m.mrc_numero_fabricacao_rep) AS rep
+          FROM f
+         CROSS JOIN LATERAL (
+                SELECT m.mrc_dataap, m.mrc_marc_index, m.mrc_numero_fabricacao_rep FROM dbo.marcacoes m
+                 WHERE m.mrc_func = f.func AND m.mrc_dataap >= p_datainicial::date AND m.mrc_dataap <= p_datafinal::date
+                   AND m.mrc_numero_fabricacao_rep IS NOT NULL AND dbo.tk_mrc_no_dia(m.mrc_status)
+                OFFSET 0) m
+         GROUP BY 1, 2, 3
+    ),
     linhas AS (
         SELECT pr.func, pr.ord, pr.pis, pr.dia AS base, 0 AS grupo, pr.seq AS ordem, s.slot,
                CASE WHEN s.m < timestamp '1901-01-01' THEN pr.dia + (s.m::date - date '1900-01-01')
                     ELSE s.m::date END AS data, s.m AS hora, s.tipo, s.o AS registro,
-               -- the clock punch filed in that slot (typed ones come from no clock)
-               CASE WHEN s.o = 'O' THEN
-                    (SELECT m.mrc_numero_fabricacao_rep FROM dbo.marcacoes m
-                      WHERE m.mrc_func = pr.func AND dbo.tk_mrc_no_dia(m.mrc_status) AND m.mrc_datahora = s.m
-                      ORDER BY m.mrc_dataap IS DISTINCT FROM pr.dia::timestamp, m.mrc_marc_index <> s.slot, m.mrc_ind
-                      LIMIT 1) END AS rep
+               -- the clock of the punch filed in that slot (typed ones come from no clock)
+               CASE WHEN s.o = 'O' THEN r.rep END AS rep
           FROM pares pr
          CROSS JOIN LATERAL (VALUES (pr.k * 2 - 1, pr.m1, pr.o1, 'E'), (pr.k * 2, pr.m2, pr.o2, 'S')) AS s(slot, m, o, tipo)
+          LEFT JOIN reps r ON r.func = pr.func AND r.dia = pr.dia AND r.slot = s.slot
         UNION ALL
         SELECT f.func, f.ord, f.pis, m.mrc_datahora::date, 1, m.mrc_ind, NULL, m.mrc_datahora::date, m.mrc_datahora,
                'D', CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END,
