@@ -132,7 +132,7 @@ void TfrmInputComboBox::showEvent(QShowEvent* e)
 QString ShowInputBox(const QString& caption, const QString& message, const QString& defaultText,
                      TWEdit::TChar characters, bool required)
 {
-    TfrmInputBox d(QApplication::activeWindow());
+    TfrmInputBox d(DonoDasMensagens());
     d.setWindowTitle(caption);
     d.lbMensagem->setText(NormalizeLineBreaks(message));
     d.edTexto->setCharacters(characters);
@@ -147,7 +147,7 @@ QString ShowInputComboBox(const QString& caption, const QString& title, const QS
                           const QStringList& items, const QStringList& itemValues, const QStringList& workItems,
                           const QString& value, bool required, std::function<void(TWComboBox*)> onNewItem)
 {
-    TfrmInputComboBox d(QApplication::activeWindow());
+    TfrmInputComboBox d(DonoDasMensagens());
     d.setWindowTitle(caption);
     d.lbTitulo->setText(title);
     d.lbMensagem->setText(NormalizeLineBreaks(message));

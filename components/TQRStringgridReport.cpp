@@ -48,6 +48,52 @@ bool rightJustified(QChar code)
            code == QLatin1Char('G') || code == QLatin1Char('E');
 }
 
+// The lines a column title takes in a column w wide (what a text needs is its advance plus 2, and
+// a right-aligned title carries a blank after it): broken at blanks, and a word wider than the
+// column where it stops fitting. A title that fits is one line.
+QStringList linhasTitulo(const QString& titulo, int w, const QFontMetrics& fm, bool right)
+{
+    const QString depois = right ? QStringLiteral(" ") : QString();
+    auto cabe = [&](const QString& t) { return fm.horizontalAdvance(t + depois) + 2 <= w; };
+    const QString t = titulo.trimmed();
+    if (t.isEmpty() || cabe(t))
+        return {titulo + depois};
+    QStringList linhas;
+    QString atual;
+    for (QString palavra : t.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString junto = atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
+        if (cabe(junto)) {
+            atual = junto;
+            continue;
+        }
+        if (!atual.isEmpty())
+            linhas << atual;
+        // a word wider than the column goes on in pieces, at least a character each
+        while (!cabe(palavra) && palavra.size() > 1) {
+            qsizetype n = 1;
+            while (n + 1 < palavra.size() && cabe(palavra.left(n + 1)))
+                ++n;
+            linhas << palavra.left(n);
+            palavra = palavra.mid(n);
+        }
+        atual = palavra;
+    }
+    if (!atual.isEmpty())
+        linhas << atual;
+    for (QString& l : linhas)
+        l += depois;
+    return linhas;
+}
+
+// The widest word of a title, as a column needs it.
+int palavraMaisLarga(const QString& titulo, const QFontMetrics& fm, bool right)
+{
+    int w = 0;
+    for (const QString& palavra : titulo.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        w = std::max(w, fm.horizontalAdvance(palavra + (right ? QStringLiteral(" ") : QString())) + 2);
+    return w;
+}
+
 }  // namespace
 
 QString TQRStringgridReport::PrintedText(QChar code, const QString& cell)
@@ -107,7 +153,7 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
     // What each column holds at its widest. A column whose cells are all figures (hours, numbers,
     // dates) keeps its widest one whole: a figure cut at the column's edge reads as another.
     static const QRegularExpression figure(QStringLiteral("^[-+]?\\d[\\d.,:/%]*$"));
-    QVector<int> title(cols, 0), widest(cols, 0);
+    QVector<int> title(cols, 0), word(cols, 0), widest(cols, 0);
     QVector<bool> figures(cols, true), filled(cols, false);
     const int design = g->PrinterColDesignLine;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
@@ -134,6 +180,7 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
             if (titleRow >= 0) {
                 const bool right = rightJustified(g->ColCode(c));
                 title[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
+                word[c] = palavraMaisLarga(g->Cells(c, titleRow), fm, right);
             }
             if (figures[c] && filled[c])
                 w = std::max({w, title[c], widest[c]});
@@ -144,9 +191,11 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
     }
     // The page body less the margin before the first column and the gaps between columns.
     const int room = int(m_report.bodyRect().width()) - 8 - 5 * std::max(0, printed - 1);
-    // Narrowed in proportion to what each has beyond its floor, in three steps while the page is too
-    // narrow: the room beyond what the columns hold (texts and titles whole); then the titles give way;
-    // then the texts, down to a few characters. A figure is never cut.
+    // Narrowed in proportion to what each has beyond its floor, in four steps while the page is too
+    // narrow: the room beyond what the columns hold (texts and titles whole); then the titles give way,
+    // wrapping at their blanks down to their widest word; then the texts, down to a few characters;
+    // then the titles' words, broken where they stop fitting. A figure is never cut; a title never
+    // runs into the next column.
     auto shrink = [&](const QVector<int>& floor) {
         int excess = -room, slack = 0;
         for (int c = 0; c < cols; ++c) {
@@ -165,14 +214,18 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
         }
     };
     const int few = fm.horizontalAdvance(QStringLiteral("Wwww")) + 2;
-    QVector<int> whole(cols), untitled(cols), cut(cols);
+    QVector<int> whole(cols), wrapped(cols), textsCut(cols), cut(cols);
     for (int c = 0; c < cols; ++c) {
+        const bool figure = figures[c] && filled[c];
+        const int words = std::min(title[c], std::max(word[c], few));
         whole[c] = std::max(title[c], widest[c]);
-        untitled[c] = std::max(widest[c], std::min(title[c], few));
-        cut[c] = figures[c] && filled[c] ? untitled[c] : std::min(whole[c], few);
+        wrapped[c] = std::max(widest[c], words);
+        textsCut[c] = figure ? wrapped[c] : std::max(std::min(widest[c], few), words);
+        cut[c] = figure ? std::max(widest[c], std::min(title[c], few)) : std::min(whole[c], few);
     }
     shrink(whole);
-    shrink(untitled);
+    shrink(wrapped);
+    shrink(textsCut);
     shrink(cut);
     return widths;
 }
@@ -201,29 +254,47 @@ void TQRStringgridReport::newPage(const QString& subtitulo)
     y += 23;
     double height = y + 23;
     if (g->FixedRows() > 0) {
+        // each title in its column, on as many lines as it needs there; the band is as tall as the
+        // tallest title
+        QFont font(ReportFontFamily());
+        font.setPixelSize(PointsToPixels(8));
+        const QFontMetrics fm(font);
+        const int lineHeight = labelHeight(PointsToPixels(8));
+        const int titleRow = g->FixedRows() - 1;
+        QVector<QStringList> titles(g->ColCount());
+        qsizetype lines = 1;
+        for (int c = 0; c < g->ColCount(); ++c) {
+            if (largura(c) <= 0)
+                continue;
+            const QChar code = g->ColCode(c);
+            const bool right = code == QLatin1Char('R') || code == QLatin1Char('M') || code == QLatin1Char('F');
+            titles[c] = linhasTitulo(g->Cells(c, titleRow), largura(c), fm, right);
+            lines = std::max(lines, titles[c].size());
+        }
+        const double bandHeight = 18 + double(lines - 1) * lineHeight;
         WReportItem band;
         band.type = WReportItem::Rect;
-        band.rect = QRectF(left, body.top() + y - 2, width, 18);
+        band.rect = QRectF(left, body.top() + y - 2, width, bandHeight);
         band.fill = Silver;
         band.color = Silver;
         items << band;
         double x = 8;
-        const int titleRow = g->FixedRows() - 1;
         for (int c = 0; c < g->ColCount(); ++c) {
             const int w = largura(c);
             if (w <= 0)
                 continue;
             const QChar code = g->ColCode(c);
             const bool right = code == QLatin1Char('R') || code == QLatin1Char('M') || code == QLatin1Char('F');
-            const QString caption = g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString());
-            items << text(left + x, body.top() + y, w, 8, caption, right ? Qt::AlignRight : Qt::AlignLeft);
+            for (qsizetype k = 0; k < titles[c].size(); ++k)
+                items << text(left + x, body.top() + y + double(k) * lineHeight, w, 8, titles[c][k],
+                              right ? Qt::AlignRight : Qt::AlignLeft);
             x += w + 5;
             if (PrintGridLines && g->DrawVerticalLine)
-                items << line(left + x, body.top() + y - 2, left + x, body.top() + y + 16, Grey);
+                items << line(left + x, body.top() + y - 2, left + x, body.top() + y + bandHeight - 2, Grey);
         }
         if (PrintGridLines)
-            items << line(left, body.top() + y + 16, left + width, body.top() + y + 16, Silver);
-        height = y + 18;
+            items << line(left, body.top() + y + bandHeight - 2, left + width, body.top() + y + bandHeight - 2, Silver);
+        height = y + bandHeight;
     }
     m_headerHeight = height;
     m_y = body.top() + height;

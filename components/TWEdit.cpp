@@ -2,6 +2,7 @@
 
 #include "TWControlUtils.h"
 #include "CryptText.h"
+#include "WDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
+
+#include <algorithm>
 
 TWEdit::TWEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -89,7 +92,20 @@ void TWEdit::pasteFiltered()
     if (!md || !md->hasText())
         return;
     // Filter a copy: the user's clipboard stays as it was.
-    insert(filterText(m_chars, md->text()));
+    const QString colado = filterText(m_chars, md->text());
+    const qsizetype cabe = maxLength() - (text().size() - selectedText().size());
+    if (colado.size() > cabe) {
+        ShowMessageFocus(QStringLiteral("O texto colado tem %1 caracteres e não cabe no campo, que guarda até %2%3: "
+                                        "nada foi colado.")
+                             .arg(colado.size())
+                             .arg(maxLength())
+                             .arg(cabe < maxLength()
+                                      ? QStringLiteral(" (cabem mais %1)").arg(std::max<qsizetype>(cabe, 0))
+                                      : QString()),
+                         this, QMessageBox::Warning);
+        return;
+    }
+    insert(colado);
 }
 
 void TWEdit::focusSelectAll()
@@ -224,4 +240,14 @@ void TWEdit::setIniValue(const QString& t)
         setTextEncrypted(t);
     else
         setText(t);
+}
+
+void MostrarLimite(QLineEdit* campo, QLabel* nota, const QString& texto)
+{
+    auto mostrar = [campo, nota, texto] {
+        nota->setText(QStringLiteral("%1 de %2 caracteres").arg(campo->text().size()).arg(campo->maxLength()) +
+                      (texto.isEmpty() ? QString() : QStringLiteral(". ") + texto));
+    };
+    QObject::connect(campo, &QLineEdit::textChanged, nota, mostrar);
+    mostrar();
 }

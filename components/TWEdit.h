@@ -40,7 +40,8 @@ public:
     static bool allowedChar(TChar filter, QChar ch);
     static QString filterText(TChar filter, const QString& text);
 
-    // Pastes the clipboard's text, filtered; the clipboard itself is left as it was.
+    // Pastes the clipboard's text, filtered; the clipboard itself is left as it was. A text the
+    // field has no room for (maxLength) is not pasted, which would cut it: a box says so.
     void pasteFiltered();
     void focusSelectAll();
     bool validate() { return true; }
@@ -84,3 +85,9 @@ private:
     QColor m_colorDisabled;
     int m_factor = 0;
 };
+
+class QLabel;
+
+// Keeps nota saying how much of the field's limit (maxLength) is taken, "31 de 40 caracteres",
+// followed by texto: the limit is said where the text is typed.
+void MostrarLimite(QLineEdit* campo, QLabel* nota, const QString& texto = {});

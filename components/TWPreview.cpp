@@ -60,7 +60,11 @@ void TWPreview::buildUi()
         QAction* a = m_toolbar->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, slot);
+        // boxes a command opens belong to the preview, which stays on top
+        connect(a, &QAction::triggered, this, [this, slot] {
+            const DonoMensagens dono(this);
+            slot();
+        });
         return a;
     };
     add("ZoomFit", QStringLiteral("Página"), QStringLiteral("Ajustar à Página"), [this] {

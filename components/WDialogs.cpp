@@ -33,6 +33,12 @@ QPointer<QWidget>& mainForm()
     return form;
 }
 
+QPointer<QWidget>& donoMensagens()
+{
+    static QPointer<QWidget> dono;
+    return dono;
+}
+
 // Windows that count as open: visible top-level windows, not menus, tips or splash screens.
 bool isOpenWindow(const QWidget* w)
 {
@@ -43,6 +49,17 @@ bool isOpenWindow(const QWidget* w)
 }
 
 }  // namespace
+
+DonoMensagens::DonoMensagens(QWidget* dono) : m_anterior(donoMensagens()) { donoMensagens() = dono; }
+
+DonoMensagens::~DonoMensagens() { donoMensagens() = m_anterior; }
+
+QWidget* DonoDasMensagens()
+{
+    if (QWidget* dono = donoMensagens())
+        return dono->window();
+    return QApplication::activeWindow();
+}
 
 QString ApplicationTitle() { return QStringLiteral("Horvane"); }
 
@@ -91,8 +108,7 @@ QMessageBox::StandardButton ShowMessageFocus(const QString& msg, QWidget* edit, 
     if (messageHook()) {
         answer = messageHook()(icon, text, buttons);
     } else {
-        QWidget* parent = QApplication::activeWindow();
-        QMessageBox box(icon, ApplicationTitle(), text, buttons, parent);
+        QMessageBox box(icon, ApplicationTitle(), text, buttons, DonoDasMensagens());
         PrepareMessageBox(box);
         box.exec();
         answer = box.standardButton(box.clickedButton());
@@ -129,8 +145,7 @@ bool ShowQuestion(const QString& msg, const QString& caption)
     const QString text = NormalizeLineBreaks(msg);
     if (messageHook())
         return messageHook()(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, DonoDasMensagens());
     PrepareMessageBox(box);
     box.setWindowTitle(caption);
     box.exec();

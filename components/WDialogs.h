@@ -31,6 +31,22 @@ void PrepareMessageBox(QMessageBox& box);
 // a text is escaped inside a paragraph that keeps its blanks and line breaks; any other text is kept.
 QString PlainToolTip(const QString& text);
 
+// While one is alive, the message boxes, questions and input boxes belong to its window instead of
+// the active one: a window that stays on top (the report preview) keeps the boxes it opens above
+// it, also when no window is active as a file dialog closes. Scopes nest.
+class DonoMensagens {
+public:
+    explicit DonoMensagens(QWidget* dono);
+    ~DonoMensagens();
+    DonoMensagens(const DonoMensagens&) = delete;
+    DonoMensagens& operator=(const DonoMensagens&) = delete;
+
+private:
+    QWidget* m_anterior;
+};
+// The window the next box belongs to: the innermost DonoMensagens' window, else the active one.
+QWidget* DonoDasMensagens();
+
 // Shows the text; afterwards focuses the edit (when given) and selects its whole text.
 QMessageBox::StandardButton ShowMessageFocus(const QString& msg, QWidget* edit = nullptr,
                                              QMessageBox::Icon icon = QMessageBox::Information,

@@ -162,6 +162,15 @@ QString QueryValueWide(PgConnection& conn, const QString& sql, const QVariantLis
     return firstValue(conn, sql, params);
 }
 
+int LarguraColunaTexto(PgConnection& conn, const QString& tabela, const QString& coluna)
+{
+    return conn
+        .scalar(QStringLiteral("SELECT coalesce(max(character_maximum_length), 0) FROM information_schema.columns "
+                               "WHERE table_schema = 'dbo' AND table_name = lower($1) AND column_name = lower($2)"),
+                {tabela, coluna})
+        .toInt();
+}
+
 QString QueryLastValue(PgConnection& conn, const QString& table, const QString& field, const QVariant& keyValue,
                        const QString& keyField)
 {

@@ -41,6 +41,10 @@ using SqlProgress = std::function<void(int position, int maximum)>;
 QStringList QueryToStringList(PgConnection& conn, const QString& sql, const QVariantList& params = {},
                               const SqlProgress& progress = {});
 
+// The characters a text column of the program's schema holds (char, varchar): what a field typed
+// into it may take. 0 when the column has no bound or does not exist.
+int LarguraColunaTexto(PgConnection& conn, const QString& tabela, const QString& coluna);
+
 // The database's size as the server writes it ("7735 kB").
 QString GetDatabaseSize(PgConnection& conn);
 // Runs an INSERT ... RETURNING <key> and gives the key of the row it inserted (never lastval(),

@@ -2,8 +2,11 @@
 
 #include "CryptText.h"
 #include "Passwords.h"
+#include "SqlHelpers.h"
 #include "TWLogin.h"
 #include "WErrors.h"
+
+#include <algorithm>
 
 int CountUsers(PgConnection& conn) { return conn.scalar(QStringLiteral("SELECT count(*) FROM dbo.usuarios")).toInt(); }
 
@@ -79,7 +82,15 @@ int CreateFirstCompany(PgConnection& conn, const QString& company)
     conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(dbo.trava_atualizacao())"));
     int group = conn.scalar(QStringLiteral("SELECT gru_ind FROM dbo.grupos ORDER BY gru_ind LIMIT 1")).toInt();
     if (group == 0) {
-        const QString name = company.trimmed().left(40);
+        const QString name = company.trimmed();
+        const int limite = std::min(LarguraColunaTexto(conn, QStringLiteral("grupos"), QStringLiteral("gru_descricao")),
+                                    LarguraColunaTexto(conn, QStringLiteral("empresas"), QStringLiteral("emp_nome")));
+        if (limite > 0 && name.size() > limite)
+            throw WError(QStringLiteral("O nome da empresa tem %1 caracteres, e o nome do grupo e da primeira empresa "
+                                        "guarda até %2. Abrevie-o; a razão social completa pode ser digitada depois "
+                                        "em Empresa > Propriedades. Nada foi criado.")
+                             .arg(name.size())
+                             .arg(limite));
         group =
             conn.scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ($1) RETURNING gru_ind"), {name})
                 .toInt();

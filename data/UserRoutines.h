@@ -26,4 +26,13 @@ void SetUserPassword(PgConnection& conn, int userId, const QString& newPassword)
 int NormalizeUserLogins(PgConnection& conn);
 // The company batch of the first access: a group and its first department named after the company,
 // only when the database has no group. Returns the group's key (the existing first one otherwise).
+// A name longer than the group's and the company's columns hold is refused (WError, nothing
+// created): it is never cut.
 int CreateFirstCompany(PgConnection& conn, const QString& company);
+// What the first company's name may take: it names the group too, whose column (GRU_DESCRICAO)
+// is the narrower; the fields that take it are held to this.
+constexpr int LimiteNomePrimeiraEmpresa = 40;
+// Beside those fields: what the limit is for.
+inline const QString NotaNomePrimeiraEmpresa = QStringLiteral(
+    "O nome do grupo e da primeira empresa; a razão social completa, se for mais longa, é digitada depois em "
+    "Empresa > Propriedades.");

@@ -6,6 +6,7 @@
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWButtonsDialog.h"
+#include "TWEdit.h"
 #include "TWFormTable.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
@@ -16,6 +17,7 @@
 #include "ui_TfrmSelecaoGrupo.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -65,6 +67,12 @@ TfrmPropEmpresa::TfrmPropEmpresa(TWSessao& sessao, std::function<void()> departa
     bold.setBold(true);
     lbDepartamentoPai->setFont(bold);
     resize(480, 390);
+    // the name takes what its column holds, and says so where it is typed
+    auto* nome = findChild<QLineEdit*>(QStringLiteral("edNome"));
+    if (PgConnection* conn = m_sessao.Conexao())
+        if (const int largura = LarguraColunaTexto(*conn, QStringLiteral("empresas"), QStringLiteral("emp_nome")))
+            nome->setMaxLength(largura);
+    MostrarLimite(nome, findChild<QLabel*>(QStringLiteral("lbNomeLimite")));
     ftCadastro->setFields({Descriptor().GroupField, ColunaCodigo});
     const auto grupoBase = ftCadastro->OnBeforeSave;
     ftCadastro->OnBeforeSave = [this, grupoBase] {

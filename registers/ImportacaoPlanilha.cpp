@@ -182,6 +182,7 @@ struct TColunaLayout {
     TTipoColuna tipo;
     QString espera;
     QStringList titulos;
+    int largura = 0;  // the characters the register's column holds (0: the text is not stored)
 };
 
 const QStringList TitulosRegistro{QStringLiteral("registro"), QStringLiteral("matricula"), QStringLiteral("chapa")};
@@ -192,15 +193,17 @@ const QString EsperaPis = QStringLiteral("o PIS (só números, até 11 dígitos)
 
 QVector<TColunaLayout> layoutFuncionarios()
 {
+    // the widths of FUNC_REG, FUNC_NOME, CAR_DESCRICAO, EMP_NOME and EMP_CNPJ
     QVector<TColunaLayout> l{
-        {TTipoColuna::Texto, QStringLiteral("o registro do funcionário"), TitulosRegistro},
-        {TTipoColuna::Texto, QStringLiteral("o nome do funcionário"), TitulosNome},
-        {TTipoColuna::Texto, QStringLiteral("o cargo"), {QStringLiteral("cargo"), QStringLiteral("funcao")}},
+        {TTipoColuna::Texto, QStringLiteral("o registro do funcionário"), TitulosRegistro, 15},
+        {TTipoColuna::Texto, QStringLiteral("o nome do funcionário"), TitulosNome, 50},
+        {TTipoColuna::Texto, QStringLiteral("o cargo"), {QStringLiteral("cargo"), QStringLiteral("funcao")}, 50},
         {TTipoColuna::Departamento,
          QStringLiteral("o nome do departamento (não o código)"),
          {QStringLiteral("departamento"), QStringLiteral("depto"), QStringLiteral("setor"), QStringLiteral("secao"),
-          QStringLiteral("lotacao"), QStringLiteral("empresa")}},
-        {TTipoColuna::Texto, QStringLiteral("o CNPJ do departamento"), {QStringLiteral("cnpj")}},
+          QStringLiteral("lotacao"), QStringLiteral("empresa")},
+         100},
+        {TTipoColuna::Texto, QStringLiteral("o CNPJ do departamento"), {QStringLiteral("cnpj")}, 20},
         {TTipoColuna::Data,
          QStringLiteral("a data de admissão (dd/mm/aaaa)"),
          {QStringLiteral("admissao"), QStringLiteral("admitido")}},
@@ -340,6 +343,15 @@ void verificarPlanilha(const QVector<QStringList>& linhas, int linhaInicial, con
                         .arg(letraColuna(c), layout[c].espera));
             if (!celulaCabe(t, layout[c].tipo, hexadecimal))
                 foraDoFormato(c, r, t, layout[c], false);
+            // a text longer than its column would stop the import on the server, or be cut
+            if (layout[c].largura > 0 && t.size() > layout[c].largura)
+                throw WError(QStringLiteral("A célula %1 (linha %2, coluna %3: %4) tem %5 caracteres, e o cadastro "
+                                            "guarda até %6. Abrevie o texto na planilha; nada foi importado.")
+                                 .arg(ReferenciaCelula(c, r))
+                                 .arg(r + 1)
+                                 .arg(letraColuna(c), layout[c].espera)
+                                 .arg(t.size())
+                                 .arg(layout[c].largura));
             // a PIS whose check digit is wrong would reach the legal files: the row is refused
             if (layout[c].tipo == TTipoColuna::Pis)
                 if (const QString erro = MensagemPisInvalido(t); !erro.isEmpty())

@@ -284,10 +284,18 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
     if (!conn)
         return;
 
+    // the DSR value a new employee starts with, the sheet import's, said beside the field
+    const QString dsrPadrao =
+        conn->scalar(QStringLiteral("SELECT to_char(dbo.fn_valor_dsr_padrao(), 'FMHH24:MI')")).toString();
+    ui.lbValorDsrPadrao->setText(
+        QStringLiteral("Um funcionário novo começa com %1 (as 44 horas da semana em 6 dias), também na importação de "
+                       "planilha; ajuste ao valor do dia de descanso do funcionário (a sua jornada diária).")
+            .arg(dsrPadrao));
     if (m_funcionarios.isEmpty()) {
         setWindowTitle(QStringLiteral("Novo funcionário"));
         setTituloVista(QStringLiteral("Novo funcionário"));
         ftFuncionarios->SetIndiceNoRead(0);
+        ui.WHour1->setHour(dsrPadrao);
         ui.edEmpresa->SetValueAsInteger(departamento);
         ui.edReg->setText(ProximoRegistro(*conn, m_sessao.GrupoAtivo()));
         ui.edNome->setFocus();

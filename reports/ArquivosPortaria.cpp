@@ -137,7 +137,9 @@ QByteArray cabecalho(const Empregador& e, const GeracaoLegal& g)
 using Linhas = QList<Registro>;
 
 // The AFDT records of one employee from the rows [de, ate) of a result whose punch columns start at
-// column c0 (the PIS first).
+// column c0 (the PIS first). Each record carries the REP its punch was made on, the group's (rep)
+// where the punch does not say (typed, or stored without it); a punch that needs the group's and
+// finds none is counted and not written.
 void afdtRegistros(const PgResult& q, int de, int ate, int c0, const QString& nome, const QString& rep, Linhas& out,
                    ResultadoLegal& res)
 {
@@ -147,19 +149,25 @@ void afdtRegistros(const PgResult& q, int de, int ate, int c0, const QString& no
         res.log << paraLog(nome) + QStringLiteral(": PIS NÃO INFORMADO");
         return;
     }
-    // the fields every record of the employee shares, already checked: the PIS by pisArquivo, the
-    // REP number before the first employee
+    // the fields every record of the employee shares, already checked by pisArquivo
     Registro modelo(155);
     modelo.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));
     modelo.numero(23, 12, pisArquivo(q.text(de, c0)), QStringLiteral("PIS"));
-    modelo.numero(35, 17, rep, QStringLiteral("número de fabricação do REP"));
     Linhas linhas;
+    int semRep = 0;
     QSet<QString> semMotivo;
     // a day's punches come together: its date is read and written once
     QString diaLido, diaTexto;
     QDate dia;
     for (int i = de; i < ate; ++i) {
+        const QString proprio = q.text(i, c0 + 7).trimmed();
+        const QString& repRegistro = proprio.isEmpty() ? rep : proprio;
+        if (repRegistro.isEmpty()) {
+            ++semRep;
+            continue;
+        }
         Registro r = modelo;
+        r.numero(35, 17, repRegistro, QStringLiteral("número de fabricação do REP"));
         const QString d = q.text(i, c0 + 1);
         if (d != diaLido || i == de) {
             diaLido = d;
@@ -187,6 +195,7 @@ void afdtRegistros(const PgResult& q, int de, int ate, int c0, const QString& no
          }())
         res.log << paraLog(nome) + QStringLiteral(": ") + d + QStringLiteral(": MOTIVO NÃO INFORMADO");
     res.dias += ate - de;
+    res.semNumeroRep += semRep;
     out += linhas;
 }
 
@@ -195,7 +204,8 @@ void afdtFuncionario(PgConnection& db, int func, const QString& nome, const Gera
 {
     const PgResult q = db.exec(
         QStringLiteral("SELECT \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", \"APO_MARCACAO\", \"APO_TIPOMARCACAO\", "
-                       "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\" FROM dbo.rst_afdt(p_func => $1, p_datainicial => $2, "
+                       "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\", \"APO_REPNSERIE\" FROM dbo.rst_afdt(p_func => $1, "
+                       "p_datainicial => $2, "
                        "p_datafinal => $3)"),
         {func, g.inicio, g.fim});
     afdtRegistros(q, 0, q.rowCount(), 0, nome, rep, out, res);
@@ -216,8 +226,8 @@ PgResult afdtLote(PgConnection& db, const QList<int>& funcs, const GeracaoLegal&
         PgTransaction t(db);
         PgResult r =
             db.exec(QStringLiteral("SELECT \"ORDEM\", \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", "
-                                   "\"APO_MARCACAO\", \"APO_TIPOMARCACAO\", \"APO_TIPOREGISTRO\", \"APO_MOTIVO\" "
-                                   "FROM dbo.rst_afdt_lote($1, $2, $3)"),
+                                   "\"APO_MARCACAO\", \"APO_TIPOMARCACAO\", \"APO_TIPOREGISTRO\", \"APO_MOTIVO\", "
+                                   "\"APO_REPNSERIE\" FROM dbo.rst_afdt_lote($1, $2, $3)"),
                     {PgArray(PgArray::Integer, ids), g.inicio, g.fim});
         t.commit();
         return r;
@@ -343,29 +353,64 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
 
 }  // namespace
 
+QString MensagemSemNumeroRep(int marcacoes)
+{
+    return QStringLiteral("O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações: "
+                          "%1 marcação(ões) do período não trazem o número do REP em que foram feitas (digitadas, "
+                          "de arquivo sem o cabeçalho do AFD ou importadas antes de cada marcação guardar o seu REP), "
+                          "e o AFDT grava nelas o número da configuração.")
+        .arg(marcacoes);
+}
+
 QString NomeArquivoLegal(ArquivoLegal tipo, const QDate& geracao)
 {
     return (tipo == ArquivoLegal::Afdt ? QStringLiteral("afdt") : QStringLiteral("acjef")) +
            geracao.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
 }
 
+namespace {
+
+// Why the file has no employer: the node chosen and, when so, the companies above it have no CNPJ;
+// where it is typed, and the departments below it that have one.
+QString mensagemSemCnpj(PgConnection& db, const GeracaoLegal& g)
+{
+    // the node chosen, whether it lies below a company, and the departments under it that hold a CNPJ
+    const PgResult r =
+        db.exec(QStringLiteral("SELECT rtrim(d.emp_nome), strpos(rtrim(d.emp_cod), '.') > 0, "
+                               " (SELECT string_agg('\"' || rtrim(b.emp_nome) || '\"', ', ' ORDER BY b.emp_cod) "
+                               "    FROM dbo.empresas b WHERE b.emp_grupo = d.emp_grupo "
+                               "     AND rtrim(b.emp_cod) LIKE rtrim(d.emp_cod) || '.%' "
+                               "     AND translate(btrim(b.emp_cnpj), './- ', '') <> '') "
+                               "FROM dbo.empresas d WHERE d.emp_ind = $1"),
+                {g.departamento});
+    const QString arquivo = g.tipo == ArquivoLegal::Afdt ? QStringLiteral("AFDT") : QStringLiteral("ACJEF");
+    const QString nome = r.isEmpty() ? QString() : r.value(0, 0).toString();
+    const bool abaixo = !r.isEmpty() && r.value(0, 1).toBool();
+    const QString comCnpj = r.isEmpty() ? QString() : r.value(0, 2).toString();
+    QString m = QStringLiteral("O %1 leva o CNPJ do empregador, e \"%2\"%3 não tem CNPJ. Selecione \"%2\" na árvore "
+                               "e informe o CNPJ em Empresa > Propriedades")
+                    .arg(arquivo, nome, abaixo ? QStringLiteral(" (como as empresas acima dele)") : QString());
+    if (!comCnpj.isEmpty())
+        m += QStringLiteral(", ou selecione um dos departamentos abaixo dele que têm CNPJ (%1) e gere o %2 de cada um")
+                 .arg(comCnpj, arquivo);
+    return m + QStringLiteral(". Nenhum arquivo foi gerado.");
+}
+
+}  // namespace
+
 ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
 {
     ResultadoLegal res;
     const bool afdt = g.tipo == ArquivoLegal::Afdt;
+    // the group's REP number: the one of the punches that do not name their own (asked for only when
+    // some punch of the file needs it)
     QString rep;
-    if (afdt) {
+    if (afdt)
         rep = db.scalar(QStringLiteral("SELECT cfgp_numero_fabricacao_rep FROM dbo.configponto WHERE cfgp_grupo = $1 "
                                        "ORDER BY cfgp_ind LIMIT 1"),
                         {g.grupo})
                   .toString()
                   .trimmed();
-        if (rep.isEmpty()) {
-            res.erro =
-                QStringLiteral("O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
-            return res;
-        }
-    }
     // The employer is the department's company: the nearest of the node and its ancestors that holds a CNPJ.
     const PgResult emp =
         db.exec(QStringLiteral(
@@ -378,8 +423,7 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
                 {g.departamento});
     const QString cnpj = emp.isEmpty() ? QString() : emp.value(0, 0).toString().trimmed();
     if (semPontuacao(cnpj).isEmpty()) {
-        res.erro = afdt ? QStringLiteral("O CNPJ do empregador deve estar informado em propriedades da empresa")
-                        : QStringLiteral("O CNPJ do empregador deve estar informado");
+        res.erro = mensagemSemCnpj(db, g);
         return res;
     }
     // a CNPJ stored before the company window checked it: the inspector would get a wrong employer
@@ -395,7 +439,7 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     QByteArray bytes;
     try {
         bytes = cabecalho(empregador, g);
-        if (afdt)
+        if (afdt && !rep.isEmpty())
             Registro(155).numero(35, 17, rep, QStringLiteral("número de fabricação do REP"));
     } catch (const CampoInvalido& c) {
         res.log << mensagem(QStringLiteral("Empregador"), c, QStringLiteral("ARQUIVO NÃO GERADO"));
@@ -463,6 +507,10 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     }
     if (g.passo && !g.passo(funcs.rowCount(), funcs.rowCount(), QString())) {
         res.cancelado = true;
+        return res;
+    }
+    if (res.semNumeroRep > 0) {
+        res.erro = MensagemSemNumeroRep(res.semNumeroRep) + QStringLiteral(" Nenhum arquivo foi gerado.");
         return res;
     }
     res.log << porcentagens;

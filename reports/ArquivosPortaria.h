@@ -45,6 +45,9 @@ struct ResultadoLegal {
     // whether a band without event took some
     QStringList eventosSemPorcentagem;
     bool faixaSemEvento = false;
+    // AFDT: punches that name no REP of their own while the group has no REP number either (the
+    // file is then not written)
+    int semNumeroRep = 0;
 };
 
 // Reads the employees of the session table dbtfuncionarios employed on some day of the period
@@ -61,6 +64,9 @@ inline ResultadoLegal GerarACJEF(PgConnection& db, GeracaoLegal g)
     g.tipo = ArquivoLegal::Acjef;
     return GerarArquivoLegal(db, g);
 }
+
+// What is missing when that many punches need the group's REP number, which is not set.
+QString MensagemSemNumeroRep(int marcacoes);
 
 // "afdt2019-02-07.txt" / "acjef2019-02-07.txt".
 QString NomeArquivoLegal(ArquivoLegal tipo, const QDate& geracao);

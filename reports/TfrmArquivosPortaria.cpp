@@ -21,16 +21,6 @@
 
 namespace {
 
-bool digitos(const QString& s, qsizetype de, qsizetype n)
-{
-    if (s.size() < de + n)
-        return false;
-    for (qsizetype i = de; i < de + n; ++i)
-        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // The ACJEF's overtime written at 0%: each event without percentage by name, and where to set it
 // ("" when there is none).
 QString textoSemPorcentagem(const ResultadoLegal& r)
@@ -61,20 +51,6 @@ QString textoSemPorcentagem(const ResultadoLegal& r)
 }
 
 }  // namespace
-
-QString NumeroRepCabecalhoAfd(const QString& linha)
-{
-    if (!linha.startsWith(QLatin1String("0000000001")))
-        return {};
-    // CNPJ or CPF 12-25, CEI 26-37, name 38-187, REP 188-204, then the period and the moment of
-    // the file as ddmmaaaa and hhmm (the later layout, whose files the import refuses, has none here)
-    if (!digitos(linha, 187, 17) || !digitos(linha, 204, 24))
-        return {};
-    const QString rep = linha.mid(187, 17);
-    if (rep.count(QLatin1Char('0')) == rep.size())
-        return {};
-    return rep;
-}
 
 QString NumeroRepArquivoAfd(const QString& arquivo)
 {
@@ -154,8 +130,6 @@ bool TfrmArquivosPortaria::Gerar()
     // the file by its own name in what the user reads (the AFD is the clock's, this is the AFDT); the
     // log files keep their prefix
     const QString nome = afdt ? QStringLiteral("AFDT") : QStringLiteral("ACJEF");
-    if (afdt)
-        proporNumeroRep();
 
     GeracaoLegal g;
     g.tipo = afdt ? ArquivoLegal::Afdt : ArquivoLegal::Acjef;
@@ -177,30 +151,37 @@ bool TfrmArquivosPortaria::Gerar()
         return true;
     });
 
-    TWProgress progresso;
-    bool iniciado = false;
-    g.passo = [&](int n, int total, const QString& func) {
-        if (!iniciado) {
-            progresso.Start(nome, total, {QStringLiteral("Funcionário")}, QStringLiteral("Gerando %1...").arg(nome));
-            iniciado = true;
-        } else {
-            progresso.Step();
+    auto gerar = [&] {
+        TWProgress progresso;
+        bool iniciado = false;
+        g.passo = [&](int n, int total, const QString& func) {
+            if (!iniciado) {
+                progresso.Start(nome, total, {QStringLiteral("Funcionário")},
+                                QStringLiteral("Gerando %1...").arg(nome));
+                iniciado = true;
+            } else {
+                progresso.Step();
+            }
+            if (n < total)
+                progresso.setDetail(1, func);
+            return !Cancelado();
+        };
+        try {
+            TTabelaFuncionariosRelatorio funcionarios(*db);
+            if (m_preencher)
+                m_preencher();
+            m_resultado = GerarArquivoLegal(*db, g);
+        } catch (...) {
+            progresso.Finish();
+            throw;
         }
-        if (n < total)
-            progresso.setDetail(1, func);
-        return !Cancelado();
-    };
-
-    try {
-        TTabelaFuncionariosRelatorio funcionarios(*db);
-        if (m_preencher)
-            m_preencher();
-        m_resultado = GerarArquivoLegal(*db, g);
-    } catch (...) {
         progresso.Finish();
-        throw;
-    }
-    progresso.Finish();
+    };
+    gerar();
+    // punches that name no REP of their own and no number in the group's configuration: the one of the
+    // last imported file is offered, and the file is made again with it
+    if (afdt && m_resultado.semNumeroRep > 0 && proporNumeroRep(m_resultado.semNumeroRep))
+        gerar();
 
     if (!m_resultado.erro.isEmpty()) {
         Mensagem(m_resultado.erro);
@@ -230,30 +211,28 @@ bool TfrmArquivosPortaria::Gerar()
     return !m_resultado.arquivo.isEmpty();
 }
 
-void TfrmArquivosPortaria::proporNumeroRep()
+bool TfrmArquivosPortaria::proporNumeroRep(int marcacoes)
 {
     PgConnection* db = m_sessao.Conexao();
     TWRegistry* registry = m_sessao.Configuracoes();
     if (!db || !registry)
-        return;
+        return false;
     const int grupo = m_sessao.GrupoAtivo();
     const PgResult r = db->exec(QStringLiteral("SELECT cfgp_ind, btrim(coalesce(cfgp_numero_fabricacao_rep, '')) "
                                                "FROM dbo.configponto WHERE cfgp_grupo = $1 ORDER BY cfgp_ind LIMIT 1"),
                                 {grupo});
     if (!r.isEmpty() && !r.value(0, 1).toString().isEmpty())
-        return;
+        return false;
     // the file the punch import read last
     const QString arquivo =
         registry->ReadValue(QStringLiteral("Apontamento"), QStringLiteral("Ultimo arquivo de importacao")).trimmed();
     const QString rep = NumeroRepArquivoAfd(arquivo);
     if (rep.isEmpty())
-        return;
-    if (!Pergunta(QStringLiteral(
-                      "O número do REP deve ser informado em Utilitários/Configuração Arquivo de "
-                      "Marcações.\r\rO último arquivo de marcações escolhido na importação (%1) traz no cabeçalho o "
-                      "número do REP %2.\r\rGravar este número na configuração e gerar o AFDT com ele?")
-                      .arg(arquivo, rep)))
-        return;
+        return false;
+    if (!Pergunta(QStringLiteral("%1\r\rO último arquivo de marcações escolhido na importação (%2) traz no cabeçalho o "
+                                 "número do REP %3.\r\rGravar este número na configuração e gerar o AFDT com ele?")
+                      .arg(MensagemSemNumeroRep(marcacoes), arquivo, rep)))
+        return false;
     if (r.isEmpty())
         db->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES ($1, $2)"),
                  {grupo, rep});
@@ -261,4 +240,5 @@ void TfrmArquivosPortaria::proporNumeroRep()
         db->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = $2 WHERE cfgp_ind = $1"),
                  {r.value(0, 0).toInt(), rep});
     m_sessao.Notificador().Alterado(QStringLiteral("dbo.configponto"));
+    return true;
 }

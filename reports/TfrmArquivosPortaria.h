@@ -4,6 +4,7 @@
 
 #include "ArquivosPortaria.h"
 #include "BaseWindows.h"
+#include "Documentos.h"
 #include "TUiForm.h"
 
 #include <functional>
@@ -15,9 +16,6 @@ class frmArquivosPortaria;
 class TWLog;
 class TWSessao;
 
-// The REP number an AFD's header carries (17 digits, not all zeros); "" for a line that is no AFD
-// header of the layout the import reads or holds no such number.
-QString NumeroRepCabecalhoAfd(const QString& linha);
 // The REP number of the header among the first lines of a punch file; "" when there is none.
 QString NumeroRepArquivoAfd(const QString& arquivo);
 
@@ -52,9 +50,10 @@ public:
     TWLog& Log() const { return *m_log; }
 
 private:
-    // AFDT without the group's REP number: offers the one of the last imported punch file and, on
-    // Yes, stores it in the group's punch file configuration.
-    void proporNumeroRep();
+    // AFDT with punches that need the group's REP number, which is not set: offers the
+    // one of the last imported punch file and, on Yes, stores it in the group's punch file
+    // configuration. True when it was stored.
+    bool proporNumeroRep(int marcacoes);
 
     TUiForm<Ui::frmArquivosPortaria> m_uiForm;
     Ui::frmArquivosPortaria& ui = *m_uiForm;

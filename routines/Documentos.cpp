@@ -82,3 +82,25 @@ QString MensagemPisInvalido(const QString& pis)
         return QStringLiteral("O Pis \"%1\" não é válido: o dígito verificador não confere.").arg(t);
     return {};
 }
+
+QString NumeroRepCabecalhoAfd(const QString& linha)
+{
+    if (!linha.startsWith(QLatin1String("0000000001")))
+        return {};
+    auto digitos = [&linha](qsizetype de, qsizetype n) {
+        if (linha.size() < de + n)
+            return false;
+        for (qsizetype i = de; i < de + n; ++i)
+            if (linha[i] < u'0' || linha[i] > u'9')
+                return false;
+        return true;
+    };
+    // CNPJ or CPF 12-25, CEI 26-37, name 38-187, REP 188-204, then the period and the moment of
+    // the file as ddmmaaaa and hhmm (the later layout, whose files the import refuses, has none here)
+    if (!digitos(187, 17) || !digitos(204, 24))
+        return {};
+    const QString rep = linha.mid(187, 17);
+    if (rep.count(u'0') == rep.size())
+        return {};
+    return rep;
+}

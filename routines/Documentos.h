@@ -1,5 +1,6 @@
 #pragma once
-// Check digits of the numbers the legal files carry: the employer's CNPJ and the employee's PIS.
+// Check digits of the numbers the legal files carry: the employer's CNPJ and the employee's PIS;
+// and the REP number an AFD's header carries.
 // Each check answers the message to show, or "" when the number is good. Windows, imports and the
 // legal-file writers all check with these.
 
@@ -17,3 +18,7 @@ QString PisComDigito(const QString& dezDigitos);
 QString MensagemCnpjInvalido(const QString& cnpj);
 // An empty PIS is allowed; a PIS stored without its leading zeros is taken with them.
 QString MensagemPisInvalido(const QString& pis);
+
+// The REP number (the clock's manufacturing number) an AFD's header carries: 17 digits, not all
+// zeros; "" for a line that is no AFD header of the layout the import reads or holds no such number.
+QString NumeroRepCabecalhoAfd(const QString& linha);

@@ -7,6 +7,7 @@
 #include "TDM.h"
 #include "TLinkLabel.h"
 #include "TSegurancaConexao.h"
+#include "TWEdit.h"
 #include "TWRegistry.h"
 #include "TWWizard.h"
 #include "TfrmUsuarioNovo.h"
@@ -96,6 +97,8 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     ui.pbProgresso->hide();
     ForceUpperCase(ui.edNovoLogin);
     ui.lbPlanilha->hide();
+    ui.edEmpresa->setMaxLength(LimiteNomePrimeiraEmpresa);
+    MostrarLimite(ui.edEmpresa, ui.lbEmpresaLimite, NotaNomePrimeiraEmpresa);
 
     ui.WWizard1->setNotebook(ui.Notebook1);
     ui.WWizard1->setPreviousEnabled(false);

@@ -7,11 +7,14 @@
 #include "InputDialogs.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
+#include "TWEdit.h"
 #include "TWRegistry.h"
 #include "UserRoutines.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+
+#include <QLabel>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -48,7 +51,7 @@ TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registr
 
 QWidget* TfrmtemplateBancoDadosNovo::addField(const char* name, const char* caption, int maxLength, bool password)
 {
-    auto* e = new QLineEdit(clientArea());
+    auto* e = new TWEdit(clientArea());
     e->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0)
         e->setMaxLength(maxLength);
@@ -56,6 +59,15 @@ QWidget* TfrmtemplateBancoDadosNovo::addField(const char* name, const char* capt
         e->setEchoMode(QLineEdit::Password);
     ui.layCampos->addRow(QString::fromUtf8(caption), e);
     return e;
+}
+
+QLabel* TfrmtemplateBancoDadosNovo::addNote(const char* name)
+{
+    auto* nota = new QLabel(clientArea());
+    nota->setObjectName(QString::fromLatin1(name));
+    nota->setWordWrap(true);
+    ui.layCampos->addRow(QString(), nota);
+    return nota;
 }
 
 void TfrmtemplateBancoDadosNovo::WButtonsDialog1Ok(bool& validate)
@@ -154,7 +166,9 @@ TfrmBancoDadosNovoHorvane::TfrmBancoDadosNovoHorvane(const TWRegistry& registry,
     : TfrmtemplateBancoDadosNovo(&registry, false, parent)
 {
     setObjectName(QStringLiteral("frmBancoDadosNovoHorvane"));
-    edEmpresa = static_cast<QLineEdit*>(addField("edEmpresa", "Nome da Empresa", 30));
+    edEmpresa = static_cast<QLineEdit*>(addField("edEmpresa", "Nome da Empresa", LimiteNomePrimeiraEmpresa));
+    MostrarLimite(edEmpresa, addNote("lbEmpresaLimite"), NotaNomePrimeiraEmpresa);
+    resize(480, 400);  // room for the note's lines
 }
 
 bool TfrmBancoDadosNovoHorvane::Execute()

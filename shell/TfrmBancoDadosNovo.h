@@ -48,6 +48,8 @@ public:
 
 protected:
     QWidget* addField(const char* name, const char* caption, int maxLength, bool password = false);
+    // A note under the fields, as wide as they are.
+    QLabel* addNote(const char* name);
     const TWRegistry* m_registry;
     bool m_restart;
     QString m_createdDatabase;

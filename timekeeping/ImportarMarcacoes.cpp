@@ -103,15 +103,16 @@ private:
 }  // namespace
 
 int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QDateTime& dataHora, qint64 cracha,
-                     QString& nome)
+                     QString& nome, const QString& rep)
 {
     nome.clear();
     const QVariant vPis = cracha == -1 ? QVariant(pisEnvio(pis)) : QVariant();
     const QVariant vCracha = cracha == -1 ? QVariant() : QVariant(cracha);
     const PgResult r = conn.exec(
         QStringLiteral("SELECT ret, r_funcnome FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_cracha => $3, "
-                       "p_momento => $4::timestamp, p_digitado => 0)"),
-        {grupo, vPis, vCracha, dataHora.isValid() ? QVariant(dataHora) : QVariant()});
+                       "p_momento => $4::timestamp, p_digitado => 0, p_rep_numero => $5)"),
+        {grupo, vPis, vCracha, dataHora.isValid() ? QVariant(dataHora) : QVariant(),
+         rep.isEmpty() ? QVariant() : QVariant(rep)});
     if (r.isEmpty())
         return MARCACAO_STATUS_ERRO;
     nome = r.value(0, 1).toString().trimmed();
@@ -145,6 +146,82 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
     default:
         return {};
     }
+}
+
+void TForaPeriodo::Contar(const QDate& dia)
+{
+    const bool fora = PeriodoInicio.isValid() && (dia < PeriodoInicio || dia > PeriodoFim);
+    int& n = fora ? Quantidade : ForaDatas;
+    QDate& de = fora ? De : DatasDe;
+    QDate& ate = fora ? Ate : DatasAte;
+    ++n;
+    if (!de.isValid() || dia < de)
+        de = dia;
+    if (!ate.isValid() || dia > ate)
+        ate = dia;
+}
+
+namespace {
+
+QString textoForaDe(int n, const QString& de, const QDate& inicio, const QDate& fim, const QDate& d1, const QDate& d2)
+{
+    const QString f = QStringLiteral("dd/MM/yyyy");
+    const QString dias = d1 == d2 ? QStringLiteral("em ") + d1.toString(f)
+                                  : QStringLiteral("de %1 a %2").arg(d1.toString(f), d2.toString(f));
+    return (n == 1 ? QStringLiteral("1 marcação fora ") : QStringLiteral("%1 marcações fora ").arg(n)) + de +
+           QStringLiteral(" %1 a %2, %3").arg(inicio.toString(f), fim.toString(f), dias);
+}
+
+// The count of punches outside by date, with the open period and the dates chosen of p.
+TForaPeriodo foraPeriodo(const TParametrosImportacao& p)
+{
+    TForaPeriodo f;
+    if (p.PeriodoInicio.isValid() && p.PeriodoFim.isValid()) {
+        f.PeriodoInicio = p.PeriodoInicio;
+        f.PeriodoFim = p.PeriodoFim;
+    }
+    f.Inicio = p.Inicio;
+    f.Termino = p.Termino;
+    return f;
+}
+
+// The import leaves out a punch before the day before the first date or after two days past the
+// last one (a night that began the day before, or ends after the last day, keeps its punches).
+struct TJanelaImportacao {
+    explicit TJanelaImportacao(const TParametrosImportacao& p)
+        : Antes(p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime()),
+          Depois(p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime())
+    {}
+    bool Fora(const QDateTime& momento) const
+    {
+        return (Antes.isValid() && momento < Antes) || (Depois.isValid() && momento > Depois);
+    }
+    const QDateTime Antes, Depois;
+};
+
+bool passaFiltroNumero(const TParametrosImportacao& p, const TMarcacao& m)
+{
+    if (p.FiltroNumero == TParametrosImportacao::Cracha)
+        return QString::number(m.Cracha) == p.Numero;
+    if (p.FiltroNumero == TParametrosImportacao::Pis)
+        return m.Pis == p.Numero;
+    return true;
+}
+
+}  // namespace
+
+QString TextoForaPeriodo(const TForaPeriodo& f)
+{
+    if (f.Quantidade == 0)
+        return {};
+    return textoForaDe(f.Quantidade, QStringLiteral("do período aberto"), f.PeriodoInicio, f.PeriodoFim, f.De, f.Ate);
+}
+
+QString TextoForaDatas(const TForaPeriodo& f)
+{
+    if (f.ForaDatas == 0)
+        return {};
+    return textoForaDe(f.ForaDatas, QStringLiteral("das datas escolhidas"), f.Inicio, f.Termino, f.DatasDe, f.DatasAte);
 }
 
 QStringList Conclusao(const TResultadoImportacao& r)
@@ -205,6 +282,13 @@ QStringList Conclusao(const TResultadoImportacao& r)
     if (r.NaoImportadas > 0)
         out << QStringLiteral("NÃO IMPORTADAS: %1 (a importação parou antes delas: importe o arquivo novamente)")
                    .arg(r.NaoImportadas);
+    // left out by their date: not in the totals, which count what the import considered
+    if (r.ForaPeriodo.Quantidade > 0)
+        out << QStringLiteral("NÃO IMPORTADAS: ") + TextoForaPeriodo(r.ForaPeriodo) + QStringLiteral(" (") +
+                   ComoTrazerForaPeriodo + QLatin1Char(')');
+    if (r.ForaPeriodo.ForaDatas > 0)
+        out << QStringLiteral("NÃO IMPORTADAS: ") + TextoForaDatas(r.ForaPeriodo) +
+                   QStringLiteral(" (para trazê-las, importe o arquivo novamente com as datas delas)");
     if (r.LinhasNaoLidas > 0)
         out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
     if (r.AnterioresEntraram + r.AnterioresSairam > 0) {
@@ -348,6 +432,10 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
         }
     };
     qint64 mensagens = 0;  // other than the warnings
+    r.ForaPeriodo = foraPeriodo(p);
+    const TJanelaImportacao janela(p);
+    qsizetype foraPeriodoEm = -1;  // where its message goes in the list, once the count is known
+    qint64 foraPeriodoLinha = 0;
 
     while (arq.LerLinha(linha)) {
         const qint64 numero = arq.NumeroLinha();
@@ -368,6 +456,13 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                 adicionar(ImportacaoTextos::DataHoraInvalidaCheck + linhaVisivel(linha), numero);
             } else if (m.Tipo == TMarcacao::Punch) {
                 ++r.Registros;
+                if (janela.Fora(m.DataHora) && passaFiltroNumero(p, m)) {
+                    r.ForaPeriodo.Contar(m.DataHora.date());
+                    if (foraPeriodoEm < 0 && r.ForaPeriodo.Quantidade > 0) {
+                        foraPeriodoEm = r.Mensagens.size();
+                        foraPeriodoLinha = numero;
+                    }
+                }
                 const bool naJanela = (!limiteInicio.isValid() || limiteInicio <= m.DataHora) &&
                                       (!limiteFim.isValid() || m.DataHora <= limiteFim);
                 if (naJanela && porPis) {
@@ -417,6 +512,11 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
         novosAvisos();
     }
     r.ReferenciasInvalidas = mensagens > 0;
+    if (foraPeriodoEm >= 0) {
+        r.Mensagens.insert(foraPeriodoEm, TextoForaPeriodo(r.ForaPeriodo) + QStringLiteral(": não serão importadas (") +
+                                              ComoTrazerForaPeriodo + QLatin1Char(')'));
+        r.Linhas.insert(foraPeriodoEm, foraPeriodoLinha);
+    }
     return r;
 }
 
@@ -429,6 +529,7 @@ struct TLinhaImportacao {
     bool Conta = false;   // a punch that counts as valid or ignored
     bool Enviar = false;  // filed on the server
     QString Linha;        // what an error's log text shows of the file line
+    QString Rep;          // the manufacturing number of the clock the file's header names ("" none)
     int Status = MARCACAO_STATUS_ERRO;
 };
 
@@ -440,6 +541,7 @@ struct TEnvio {
     QDateTime Momento;
     int Func = 0;    // its employee as the filing looks him up (0 nobody or not known yet)
     int MrcInd = 0;  // its stored row (0 none: a duplicate, an error, not filed)
+    QString Rep;     // the manufacturing number of the clock the file's header names ("" none)
     int Status = MARCACAO_STATUS_ERRO;
     bool Enviado = false;  // its run was filed
     QString Nome, Erro;
@@ -447,15 +549,17 @@ struct TEnvio {
 };
 
 // The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
-// badge (bigint; NULL for a PIS's) and the clock's minute (timestamp).
+// badge (bigint; NULL for a PIS's), the clock's minute (timestamp) and the clock's manufacturing
+// number (text; NULL when the file names none).
 struct TLoteMarcacoes {
-    QVariantList Pis, Cracha, Momento;
+    QVariantList Pis, Cracha, Momento, Rep;
     explicit TLoteMarcacoes(const QList<TEnvio*>& envios)
     {
         for (const TEnvio* e : envios) {
             Pis << (e->Cracha == -1 ? QVariant(e->Pis) : QVariant());
             Cracha << (e->Cracha == -1 ? QVariant() : QVariant(e->Cracha));
             Momento << (e->Momento.isValid() ? QVariant(e->Momento) : QVariant());
+            Rep << (e->Rep.isEmpty() ? QVariant() : QVariant(e->Rep));
         }
     }
 };
@@ -534,9 +638,10 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TEnvio*>& lote, qin
         PgResult r;
         try {
             r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro, r_mrc_ind, r_antes, r_dia_antes "
-                                         "FROM dbo.importar_marcacoes_lote($1, $2, $3, $4, $5, $6) ORDER BY ordem"),
+                                         "FROM dbo.importar_marcacoes_lote($1, $2, $3, $4, $5, $6, $7) ORDER BY ordem"),
                           {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado, antesDe});
+                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado, antesDe,
+                           PgArray(PgArray::Text, a.Rep)});
         } catch (const PgError& e) {
             // another import of the group is running: this one stops, what it filed stays
             if (!conn.isOpen() || outraImportacao(e))
@@ -578,8 +683,10 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TEnvio*>& lote, qin
             const QVariant vCracha = e->Cracha == -1 ? QVariant() : QVariant(e->Cracha);
             const PgResult r =
                 conn.exec(QStringLiteral("SELECT ret, r_funcnome, r_mrc_ind FROM dbo.importar_marcacao(p_grupo => $1, "
-                                         "p_pis => $2, p_cracha => $3, p_momento => $4::timestamp, p_digitado => 0)"),
-                          {grupo, vPis, vCracha, e->Momento.isValid() ? QVariant(e->Momento) : QVariant()});
+                                         "p_pis => $2, p_cracha => $3, p_momento => $4::timestamp, p_digitado => 0, "
+                                         "p_rep_numero => $5)"),
+                          {grupo, vPis, vCracha, e->Momento.isValid() ? QVariant(e->Momento) : QVariant(),
+                           e->Rep.isEmpty() ? QVariant() : QVariant(e->Rep)});
             e->Status = r.isEmpty() ? MARCACAO_STATUS_ERRO : r.value(0, 0).toInt();
             e->Nome = r.isEmpty() ? QString() : r.value(0, 1).toString().trimmed();
             e->MrcInd = r.isEmpty() ? 0 : r.value(0, 2).toInt(0);
@@ -766,7 +873,7 @@ private:
 class TLeituraImportacao {
 public:
     explicit TLeituraImportacao(const TParametrosImportacao& p)
-        : m_p(p), m_layout(criarLayout(p)), m_arq(p.Arquivo),
+        : m_p(p), m_layout(criarLayout(p)), m_arq(p.Arquivo), m_foraPeriodo(foraPeriodo(p)),
           m_antesInicio(p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime()),
           m_inicio(p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime()),
           m_fim(p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime())
@@ -802,19 +909,16 @@ public:
     qint64 Posicao() const { return m_arq.Posicao(); }
     qint64 Tamanho() const { return m_arq.Tamanho(); }
     qint64 LinhasNaoLidas() const { return m_naoLidas; }
+    const TForaPeriodo& ForaPeriodo() const { return m_foraPeriodo; }
 
 private:
     // The punch just read: logged as outside the window or filter, or counted, and sent when it
     // names somebody.
-    void considerar(TLinhaImportacao& l) const
+    void considerar(TLinhaImportacao& l)
     {
         const TMarcacao& m = m_marcacao;
         l.Marcacao = m;
-        bool passaFiltro = true;
-        if (m_p.FiltroNumero == TParametrosImportacao::Cracha)
-            passaFiltro = QString::number(m.Cracha) == m_p.Numero;
-        else if (m_p.FiltroNumero == TParametrosImportacao::Pis)
-            passaFiltro = m.Pis == m_p.Numero;
+        const bool passaFiltro = passaFiltroNumero(m_p, m);
         const bool foraJanela =
             (m_antesInicio.isValid() && m.DataHora < m_antesInicio) || (m_fim.isValid() && m.DataHora > m_fim);
         if (foraJanela || !passaFiltro) {
@@ -822,10 +926,14 @@ private:
                 l.Textos << ImportacaoTextos::DataForaPeriodo;
             if (!passaFiltro)
                 l.Textos << ImportacaoTextos::CrachaForaFiltro;
+            else
+                m_foraPeriodo.Contar(m.DataHora.date());
             return;
         }
         l.Conta = true;
         l.Linha = linhaVisivel(m_texto);
+        if (m_p.Afd)
+            l.Rep = m_estrutura.NumeroRep();
         if (m.Cracha == -1 && (!pisUtilizavel(m.Pis) || m.PisCortado)) {
             // nobody to file it for: a row without badge nor PIS would pass for a typed punch
             l.Status =
@@ -838,6 +946,7 @@ private:
     const TParametrosImportacao& m_p;
     std::unique_ptr<TImportacaoMarcacoes> m_layout;
     TArquivoMarcacoes m_arq;
+    TForaPeriodo m_foraPeriodo;
     const QDateTime m_antesInicio, m_inicio, m_fim;
     TEstruturaAfd m_estrutura;
     TMarcacao m_marcacao;
@@ -846,13 +955,15 @@ private:
 };
 
 // The punches to send, in the order of the file, gathered by the reading.
-TEnvio envioDe(const TMarcacao& m)
+TEnvio envioDe(const TLinhaImportacao& l)
 {
+    const TMarcacao& m = l.Marcacao;
     TEnvio e;
     e.Cracha = m.Cracha;
     if (m.Cracha == -1)
         e.Pis = pisEnvio(m.Pis);
     e.Momento = m.DataHora;
+    e.Rep = l.Rep;
     return e;
 }
 
@@ -1242,6 +1353,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     qint64 linhas = 0;  // the lines the report reads again (a stop reads no further)
     qint64 tamanho = 0;
     qint64 naoLidas = 0;
+    TForaPeriodo foraPeriodo;
     {
         TLeituraImportacao leitura(p);
         tamanho = leitura.Tamanho();
@@ -1249,7 +1361,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
         while (leitura.Ler(linha)) {
             ++linhas;
             if (linha && linha->Enviar)
-                envios.push_back(envioDe(linha->Marcacao));
+                envios.push_back(envioDe(*linha));
             // a stop files what was read up to this line, then ends the pass
             if (!progressoLeitura(p, leitura)) {
                 interrompida = true;
@@ -1257,6 +1369,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
             }
         }
         naoLidas = leitura.LinhasNaoLidas();
+        foraPeriodo = leitura.ForaPeriodo();
     }
 
     // 2. Filed, each employee's punches together in the order of their moments; a stop ends the
@@ -1297,5 +1410,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
         }
     }
     relatorio.Anteriores(movidas);
-    return relatorio.Concluir(interrompida, naoLidas);
+    TResultadoImportacao r = relatorio.Concluir(interrompida, naoLidas);
+    r.ForaPeriodo = foraPeriodo;
+    return r;
 }

@@ -15,9 +15,10 @@
 class PgConnection;
 
 // Files one punch (importar_marcacao); the employee's name (trimmed, empty when none) comes back
-// in nome. Errors of the call are raised.
+// in nome. rep: the manufacturing number of the clock whose file brought it ("" not known). Errors
+// of the call are raised.
 int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QDateTime& dataHora, qint64 cracha,
-                     QString& nome);
+                     QString& nome, const QString& rep = {});
 
 struct TParametrosImportacao {
     PgConnection* Conn = nullptr;
@@ -26,6 +27,9 @@ struct TParametrosImportacao {
     QString Arquivo;
     QDate Inicio;  // invalid = no bound
     QDate Termino;
+    // The group's open period, which the passes name for the punches the dates leave out (invalid =
+    // none known: those are only outside the dates).
+    QDate PeriodoInicio, PeriodoFim;
     enum Filtro { Tudo, Cracha, Pis } FiltroNumero = Tudo;
     QString Numero;
     // The configured layout; absent = read from the group's ConfigPonto row.
@@ -37,6 +41,28 @@ struct TParametrosImportacao {
     int Conexoes = 0;
 };
 
+// The punches both passes leave out by their date (before the day before Inicio, after two days
+// past Termino) that the number filter keeps: those outside the open period, and those inside it
+// but outside the dates chosen for the import.
+struct TForaPeriodo {
+    QDate PeriodoInicio, PeriodoFim;  // the open period (invalid: none known)
+    QDate Inicio, Termino;            // the dates chosen
+    int Quantidade = 0;               // outside the open period
+    QDate De, Ate;                    // ... their first and last dates
+    int ForaDatas = 0;                // inside the open period (or none known), outside the dates
+    QDate DatasDe, DatasAte;
+    void Contar(const QDate& dia);
+};
+// "299 marcações fora do período aberto 01/12/2026 a 31/12/2026, de 02/11/2026 a 30/11/2026", or
+// "" when there is none.
+QString TextoForaPeriodo(const TForaPeriodo& f);
+// How to bring them in.
+inline const QString ComoTrazerForaPeriodo = QStringLiteral(
+    "para trazê-las, abra o período delas em Apontamento > Abrir Apontamento (ou Iniciar Novo Apontamento, se o "
+    "período ainda não foi iniciado) e importe o arquivo novamente");
+// "12 marcações fora das datas escolhidas 10/12/2026 a 20/12/2026, de 01/12/2026 a 09/12/2026", or "".
+QString TextoForaDatas(const TForaPeriodo& f);
+
 struct TResultadoVerificacao {
     QStringList Mensagens;              // each text once, in the order first met
     QList<qint64> Linhas;               // for each message the file line it was first met on (0 = the whole file)
@@ -47,7 +73,11 @@ struct TResultadoVerificacao {
     qint64 Registros = 0;       // punch records read (valid or not)
     int Avisos = 0;             // structure warnings of an AFD (texts beginning "AVISO: ")
     qint64 LinhasNaoLidas = 0;  // lines that are no record, or a record whose date or time is invalid
-    bool Problemas() const { return LayoutIncorreto || ReferenciasInvalidas || !Recusa.isEmpty() || Avisos > 0; }
+    TForaPeriodo ForaPeriodo;   // the messages name them
+    bool Problemas() const
+    {
+        return LayoutIncorreto || ReferenciasInvalidas || !Recusa.isEmpty() || Avisos > 0 || ForaPeriodo.Quantidade > 0;
+    }
 };
 
 // The check pass. Reads the file once; badge and PIS look-ups are asked once per distinct key.
@@ -90,6 +120,7 @@ struct TResultadoImportacao {
     int AnterioresEntraram = 0;
     int AnterioresSairam = 0;
     QStringList AnterioresTextos;
+    TForaPeriodo ForaPeriodo;  // not imported, not in the totals
 };
 
 // The log line: the PIS (badge -1) or the badge, padded on the left to 12, three blanks, the

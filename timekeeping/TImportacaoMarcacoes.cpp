@@ -1,5 +1,6 @@
 #include "TImportacaoMarcacoes.h"
 
+#include "Documentos.h"
 #include "PgConnection.h"
 #include "WCodec.h"
 #include "WErrors.h"
@@ -333,10 +334,15 @@ bool TEstruturaAfd::Linha(qint64 numero, const QString& linhaLida)
     const QChar tipo = l.size() >= 10 ? l[9] : QChar();
     const bool nsr = digitos(l, 0, 9);
     if (l.startsWith(QLatin1String("0000000001"))) {
-        if (m_linhaCabecalho)
+        if (m_linhaCabecalho) {
             avisar(numero, QStringLiteral("SEGUNDO CABEÇALHO (O PRIMEIRO ESTÁ NA LINHA %1)").arg(m_linhaCabecalho));
-        else
+        } else {
             m_linhaCabecalho = numero;
+            // a clock that writes the company's name in UTF-8 shifts the positions after it
+            m_numeroRep = NumeroRepCabecalhoAfd(l);
+            if (m_numeroRep.isEmpty())
+                m_numeroRep = NumeroRepCabecalhoAfd(QString::fromUtf8(Encode1252(l)));
+        }
         return true;
     }
     // the trailer: the counts of types 2 to 5 (2 to 6, 2 to 7 in the later layouts), then "9"

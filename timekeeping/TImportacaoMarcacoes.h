@@ -133,6 +133,9 @@ public:
 
     const QList<Aviso>& Avisos() const { return m_avisos; }
     qint64 NaoReconhecidas() const { return m_naoReconhecidas; }
+    // The manufacturing number of the clock the header read so far names ("" without header, or
+    // a header without it): every punch of the file was made there.
+    const QString& NumeroRep() const { return m_numeroRep; }
 
 private:
     void avisar(qint64 linha, const QString& texto);
@@ -147,6 +150,7 @@ private:
     qint64 m_contagem[10] = {};  // records by type (index = type)
     QString m_totaisTrailer;
     QSet<QString> m_tiposDesconhecidos;  // the kinds of unknown line already warned about
+    QString m_numeroRep;
 };
 
 // A line the passes skip: empty (blank after trimming control characters) or a comment (').

@@ -171,6 +171,8 @@ TParametrosImportacao TfrmImportacaoMarcacoes::parametros() const
     p.Arquivo = ui.edArquivo->fileName().trimmed();
     p.Inicio = ui.edInicio->date();
     p.Termino = ui.edTermino->date();
+    p.PeriodoInicio = m_sessao.DataAp1();
+    p.PeriodoFim = m_sessao.DataAp2();
     p.FiltroNumero = ui.rbCracha->isChecked() ? TParametrosImportacao::Cracha
                      : ui.rbPis->isChecked()  ? TParametrosImportacao::Pis
                                               : TParametrosImportacao::Tudo;
@@ -241,6 +243,7 @@ bool TfrmImportacaoMarcacoes::VerificarArquivo()
     m_layoutIncorreto = false;
     m_recusa.clear();
     m_avisos = false;
+    m_foraPeriodo = {};
     ui.edResultado->setVisible(false);
     ui.WWizard1->setPreviousEnabled(false);
     ui.WWizard1->setNextEnabled(false);
@@ -277,6 +280,7 @@ bool TfrmImportacaoMarcacoes::VerificarArquivo()
     m_recusa = r.Recusa;
     m_referenciasInvalidas = r.ReferenciasInvalidas || !r.Recusa.isEmpty();
     m_avisos = r.Avisos > 0;
+    m_foraPeriodo = r.ForaPeriodo;
     if (!parado)
         ui.edResultado->setVisible(!r.Mensagens.isEmpty() || m_layoutIncorreto);
     return !parado && r.Problemas();
@@ -405,6 +409,13 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
     if (m_referenciasInvalidas &&
         !ShowQuestion(QStringLiteral("Existem marcações inválidas (PIS ou crachás) que não estão associados a nenhum "
                                      "funcionário.\r\rContinuar com a importação?"),
+                      QStringLiteral("Aviso")))
+        Abort();
+    // what the dates leave out is not imported: the clerk may rather open their period first
+    if (m_foraPeriodo.Quantidade > 0 &&
+        !ShowQuestion(TextoForaPeriodo(m_foraPeriodo) + QStringLiteral(": não serão importadas.\r\r") +
+                          ComoTrazerForaPeriodo.left(1).toUpper() + ComoTrazerForaPeriodo.mid(1) +
+                          QStringLiteral(".\r\rContinuar com a importação?"),
                       QStringLiteral("Aviso")))
         Abort();
     if (!m_referenciasInvalidas && m_avisos &&

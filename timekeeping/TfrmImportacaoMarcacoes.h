@@ -86,7 +86,8 @@ private:
     bool m_referenciasInvalidas = false;
     bool m_layoutIncorreto = false;
     QString m_recusa;
-    bool m_avisos = false;  // the check found structure warnings only
+    bool m_avisos = false;       // the check found structure warnings only
+    TForaPeriodo m_foraPeriodo;  // punches the check found outside the open period
     QString m_arquivoLog;
     QElapsedTimer m_bomba;
     TWFormState* WFormState1;

@@ -365,6 +365,16 @@ END
 $$;
 GO
 
+-- The DSR value a new employee gets, by the sheet import and by the employee window: the legal
+-- week of 44 hours over its six working days, 7:20. Neither road knows a week of the employee's
+-- own when it creates him (the window saves him before any schedule is given).
+CREATE FUNCTION dbo.fn_valor_dsr_padrao()
+RETURNS timestamp
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT dbo.sdt_from_minutes(44 * 60 / 6)
+$$;
+GO
+
 -- One row of the employee spreadsheet. Department (by name), job title (by description) and
 -- employee (by register number) are looked up without regard to case and only inside p_grupo,
 -- as is the parameter table; what is missing is created in that group. The result is the
@@ -442,7 +452,7 @@ BEGIN
                                       func_tabparam, func_valordsr)
         VALUES (v_depto, btrim(p_registro), btrim(p_nome), v_cargo,
                 coalesce(p_admissao, timestamp '2000-01-01'), dbo.fn_pis_trim(p_pis), v_param,
-                dbo.sdt_from_minutes(440))
+                dbo.fn_valor_dsr_padrao())
         RETURNING func_ind INTO v_func;
     END IF;
 

@@ -38,8 +38,10 @@ GO
 -- complete entry/exit pairs of each day row, numbered per day, with the date each punch really fell
 -- on (an exit after midnight carries the next day), then the punches left out of the day (outside
 -- every band or disregarded). A punch is typed ("I") when it came with neither badge nor PIS; its
--- reason is the note, else the chosen reason. Each row carries the employee and his place in the
--- list (from 1). The AFDT writer reads its employees so, a batch in one statement: planning the
+-- reason is the note, else the chosen reason. A clock's punch carries the manufacturing number of
+-- the clock whose file brought it (APO_REPNSERIE; NULL when not known: stored before the number was
+-- kept, or from a file without header; and for typed punches). Each row carries the employee and
+-- his place in the list (from 1). The AFDT writer reads its employees so, a batch in one statement: planning the
 -- statement costs more than running it for one employee.
 CREATE FUNCTION dbo.rst_afdt_lote(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
 RETURNS TABLE ("ORDEM" integer, "FUNC" integer, "FUNC_PIS" text, "APO_DATA" date, "APO_SEQUENCIA" integer, "APO_MARCACAO" char(5),
@@ -70,15 +72,31 @@ LANGUAGE sql STABLE SET jit = off AS $$
                     AS p(k, m1, o1, m2, o2)
          WHERE p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
     ),
+    -- the clocks of the punches filed in the day rows, through each employee's (employee, day)
+    -- index: one range per employee, not a look-up per slot
+    reps AS (
+        SELECT f.func, m.mrc_dataap::date AS dia, m.mrc_marc_index AS slot, min(m.mrc_numero_fabricacao_rep) AS rep
+          FROM f
+         CROSS JOIN LATERAL (
+                SELECT m.mrc_dataap, m.mrc_marc_index, m.mrc_numero_fabricacao_rep FROM dbo.marcacoes m
+                 WHERE m.mrc_func = f.func AND m.mrc_dataap >= p_datainicial::date AND m.mrc_dataap <= p_datafinal::date
+                   AND m.mrc_numero_fabricacao_rep IS NOT NULL AND dbo.tk_mrc_no_dia(m.mrc_status)
+                OFFSET 0) m
+         GROUP BY 1, 2, 3
+    ),
     linhas AS (
         SELECT pr.func, pr.ord, pr.pis, pr.dia AS base, 0 AS grupo, pr.seq AS ordem, s.slot,
                CASE WHEN s.m < timestamp '1901-01-01' THEN pr.dia + (s.m::date - date '1900-01-01')
-                    ELSE s.m::date END AS data, s.m AS hora, s.tipo, s.o AS registro
+                    ELSE s.m::date END AS data, s.m AS hora, s.tipo, s.o AS registro,
+               -- the clock of the punch filed in that slot (typed ones come from no clock)
+               CASE WHEN s.o = 'O' THEN r.rep END AS rep
           FROM pares pr
          CROSS JOIN LATERAL (VALUES (pr.k * 2 - 1, pr.m1, pr.o1, 'E'), (pr.k * 2, pr.m2, pr.o2, 'S')) AS s(slot, m, o, tipo)
+          LEFT JOIN reps r ON r.func = pr.func AND r.dia = pr.dia AND r.slot = s.slot
         UNION ALL
         SELECT f.func, f.ord, f.pis, m.mrc_datahora::date, 1, m.mrc_ind, NULL, m.mrc_datahora::date, m.mrc_datahora,
-               'D', CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END
+               'D', CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END,
+               m.mrc_numero_fabricacao_rep
           FROM f
          CROSS JOIN LATERAL (
                 SELECT m.* FROM dbo.marcacoes m
@@ -95,7 +113,7 @@ LANGUAGE sql STABLE SET jit = off AS $$
                        WHERE m.mrc_func = l.func AND m.mrc_dataap::date = l.base AND m.mrc_marc_index = l.slot
                          AND dbo.tk_mrc_no_dia(m.mrc_status)
                        ORDER BY m.mrc_ind LIMIT 1) END,
-           NULL::varchar(17)
+           l.rep::varchar(17)
       FROM linhas l
      ORDER BY l.ord, l.base, l.grupo, l.ordem, l.slot
 $$;

@@ -454,11 +454,13 @@ GO
 -- key and mostly finds the row as it was (then it is not written again); a punch already written
 -- with its day (p_gravada) or a duplicate (status 7) writes nothing; otherwise the row of the
 -- punch (p_key, looked for unless p_procurada) is updated or a new one inserted. p_forcada: its slot
--- is a person's. Returns the row's key (NULL for a duplicate).
+-- is a person's. p_rep_numero: the manufacturing number of the clock whose file brought the punch
+-- (NULL: not known). Returns the row's key (NULL for a duplicate).
 CREATE FUNCTION dbo.tk_marcacao_gravar(p_mrc_ind integer, p_status integer, p_gravada boolean, p_grupo integer,
     p_func integer, p_cracha bigint, p_pis text, p_momento timestamp, p_dia date, p_slot integer, p_procurada boolean,
     p_key integer, p_log integer, p_rep integer, p_origem integer, p_usuario integer, p_digitado boolean, p_obs text,
-    p_motivo integer, p_latitude double precision, p_longitude double precision, p_forcada boolean)
+    p_motivo integer, p_latitude double precision, p_longitude double precision, p_forcada boolean,
+    p_rep_numero text DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -488,7 +490,8 @@ BEGIN
         IF p_cracha IS NOT NULL OR p_pis IS NOT NULL THEN
             UPDATE dbo.marcacoes SET mrc_dataap = p_dia, mrc_status = p_status, mrc_func = coalesce(p_func, mrc_func),
                    mrc_marc_index = p_slot, mrc_index_forcado = v_forcada,
-                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log),
+                   mrc_numero_fabricacao_rep = coalesce(p_rep_numero, mrc_numero_fabricacao_rep)
              WHERE mrc_ind = v_key;
         ELSE
             UPDATE dbo.marcacoes SET mrc_status = p_status, mrc_dataap = p_dia, mrc_marc_index = p_slot,
@@ -497,13 +500,15 @@ BEGIN
         END IF;
     ELSIF p_cracha IS NOT NULL THEN
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
-                                   mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem)
-        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem)
+                                   mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem, mrc_numero_fabricacao_rep)
+        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem,
+                p_rep_numero)
         RETURNING mrc_ind INTO v_key;
     ELSIF p_pis IS NOT NULL THEN
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
-                                   mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem)
-        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem)
+                                   mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem, mrc_numero_fabricacao_rep)
+        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem,
+                p_rep_numero)
         RETURNING mrc_ind INTO v_key;
     ELSE
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
@@ -533,7 +538,8 @@ GO
 -- returned is the one it ends with. A refiling and a filing without calculation leave that to
 -- their caller; so does the import's run (p_refazer false), once for all its punches. A punch the
 -- run already knows it will build again (p_arquivar false) is only stored, to be filed (status 0),
--- so the work is not done twice. r_mrc_ind: the punch's row (NULL for a duplicate).
+-- so the work is not done twice. p_rep_numero: the manufacturing number of the clock whose file
+-- brought the punch, kept with its row. r_mrc_ind: the punch's row (NULL for a duplicate).
 CREATE FUNCTION dbo.importar_marcacao(
     p_grupo integer DEFAULT NULL, p_cracha bigint DEFAULT NULL, p_data text DEFAULT NULL, p_hora text DEFAULT NULL,
     p_func integer DEFAULT NULL, p_pis text DEFAULT NULL, p_calcular integer DEFAULT 1, p_digitado integer DEFAULT 0,
@@ -543,7 +549,7 @@ CREATE FUNCTION dbo.importar_marcacao(
     p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
     p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
     p_nova boolean DEFAULT false, p_momento timestamp DEFAULT NULL, p_precalcular boolean DEFAULT true,
-    p_refazer boolean DEFAULT true, p_arquivar boolean DEFAULT true,
+    p_refazer boolean DEFAULT true, p_arquivar boolean DEFAULT true, p_rep_numero text DEFAULT NULL,
     OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
     OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp, OUT r_mrc_ind integer)
 LANGUAGE plpgsql AS $$
@@ -618,7 +624,8 @@ BEGIN
     -- 9.
     v_key := dbo.tk_marcacao_gravar(p_mrc_ind, v_status, v_gravada, i.r_grupo, v_func, i.r_cracha, i.r_pis, i.r_momento,
                                     v_dia, v_slot, i.r_procurada, i.r_key, p_log, p_rep, p_origem, p_usuario,
-                                    coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude, v_forcada);
+                                    coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude, v_forcada,
+                                    nullif(btrim(p_rep_numero), ''));
 
     -- its days as a rebuild leaves them
     IF v_refazer_aqui AND v_key IS NOT NULL
@@ -955,7 +962,8 @@ GO
 
 -- A run of punches of one file import, each filed as importar_marcacao files it alone, in one
 -- transaction: setting up a transaction per punch costs about as much as filing it. The punches
--- come as typed arrays of one element each: PIS, badge and moment. Each punch runs in a
+-- come as typed arrays of one element each: PIS, badge and moment, and (p_rep, optional) the
+-- manufacturing number of the clock whose file brought it. Each punch runs in a
 -- subtransaction of its own, so one that fails gives status 20 with its message and leaves nothing
 -- behind, and the rest goes on. Runs of one group are taken one at a time, so two workstations
 -- importing at once never hold employees the other waits for (tk_bloquear_importacao_grupo: a turn
@@ -1026,7 +1034,7 @@ $$;
 GO
 
 CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[],
-    p_grupo_bloqueado boolean DEFAULT false, p_antes_de integer DEFAULT NULL)
+    p_grupo_bloqueado boolean DEFAULT false, p_antes_de integer DEFAULT NULL, p_rep text[] DEFAULT NULL)
 RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text, r_mrc_ind integer, r_antes integer,
               r_dia_antes date, r_dia date)
 LANGUAGE plpgsql AS $$
@@ -1167,7 +1175,8 @@ BEGIN
                                          p_func => CASE WHEN v_funcs[i] > 0 AND p_momento[i] IS NOT NULL THEN v_funcs[i] END,
                                          p_adiado_dia => s.adiado_dia, p_adiado_slot => s.adiado_slot,
                                          p_adiado_ultima => s.adiado_ultima, p_nova => v_novas[i],
-                                         p_refazer => false, p_arquivar => NOT v_guardar) m;
+                                         p_refazer => false, p_arquivar => NOT v_guardar,
+                                         p_rep_numero => p_rep[i]) m;
             v_res[i] := dbo.tk_lote_resultado(ret => y.ret, funcnome => rtrim(y.r_funcnome), mrc_ind => y.r_mrc_ind);
             IF k IS NOT NULL THEN
                 s.adiado_dia := y.r_adiado_dia;

@@ -10,6 +10,7 @@
 #include "TWComboFile.h"
 #include "TWEdit.h"
 #include "TWFileDialogs.h"
+#include "WDialogs.h"
 #include "WErrors.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,51 @@ TEST(Edit, PasteFiltersAndLeavesTheClipboardAlone)
     pic.pasteFiltered();
     EXPECT_EQ(pic.text(), "");
     EXPECT_TRUE(pic.changedByUser());
+}
+
+// A paste the field has no room for would be cut by the line edit: it pastes nothing and says how
+// long it was; one that fits goes in whole. The limit's note counts what is typed.
+TEST(Edit, PasteThatDoesNotFitIsRefusedAndTheNoteCounts)
+{
+    QStringList boxes;
+    const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+        boxes << t;
+        return QMessageBox::Ok;
+    });
+    QClipboard* cb = QApplication::clipboard();
+    TWEdit e;
+    QLabel nota;
+    e.setMaxLength(10);
+    MostrarLimite(&e, &nota, "Depois");
+    EXPECT_EQ(nota.text(), "0 de 10 caracteres. Depois");
+    const struct {
+        const char* antes;
+        bool selecionar;
+        const char* colado;
+        const char* depois;
+        const char* caixa;
+    } cases[] = {
+        {"", false, "0123456789", "0123456789", ""},
+        {"", false, "0123456789A", "",
+         "O texto colado tem 11 caracteres e não cabe no campo, que guarda até 10: nada "
+         "foi colado."},
+        {"abcd", false, "0123456", "abcd",
+         "O texto colado tem 7 caracteres e não cabe no campo, que guarda até 10 "
+         "(cabem mais 6): nada foi colado."},
+        {"abcd", true, "0123456789", "0123456789", ""},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        e.setText(QString::fromUtf8(c.antes));
+        if (c.selecionar)
+            e.selectAll();
+        cb->setText(QString::fromUtf8(c.colado));
+        QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.depois)) << c.colado;
+        EXPECT_EQ(boxes, *c.caixa ? QStringList{QString::fromUtf8(c.caixa)} : QStringList()) << c.colado;
+        EXPECT_EQ(nota.text(), QStringLiteral("%1 de 10 caracteres. Depois").arg(e.text().size())) << c.colado;
+    }
+    SetMessageHook(old);
 }
 
 TEST(Edit, TextEncrypted)

@@ -15,10 +15,13 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +180,95 @@ TEST(GridPrint, ColumnTitlesGetTheWidthTheirTextNeeds)
     EXPECT_LT(printed[4], 320);
     EXPECT_LT(printed[0], 300);
     EXPECT_GE(printed[3], fm.horizontalAdvance("DSR "));
+}
+
+// A results report of many columns in portrait: a title wider than what its column keeps wraps
+// at its blanks onto lines of its own, each inside its column, the band grows to the tallest title
+// and the rows begin below it; no title runs into the next one ("FALTAS DIASABONOS NOTURNOSDSR").
+// Only where even the titles' words do not fit the page is a word broken, where it stops fitting.
+TEST(GridPrint, TitlesWiderThanTheirColumnWrapInsideIt)
+{
+    QFont font(ReportFontFamily());
+    font.setPixelSize(PointsToPixels(8));
+    const QFontMetrics fm(font);
+    // the title lines of each column (by their left edge), after checking that every title line
+    // and every figure fits its column and that nothing overlaps
+    auto build = [&](const QStringList& titles) {
+        TWStringGrid g;
+        g.setColCount(int(titles.size()));
+        QStringList align{"L"};
+        for (qsizetype c = 1; c < titles.size(); ++c)
+            align << "R";
+        g.ColsAlignment = align;
+        for (int c = 0; c < g.ColCount(); ++c) {
+            g.setColWidths(c, c == 0 ? 220 : 40);
+            g.setCells(c, 0, titles[c]);
+        }
+        g.setRowCount(4);
+        for (int r = 1; r < 4; ++r) {
+            g.setCells(0, r, QStringLiteral("Garçom %1 da Silva Santos").arg(r));
+            for (int c = 1; c < g.ColCount(); ++c)
+                g.setCells(c, r, QStringLiteral("%1:%2").arg(100 + r).arg(c % 60, 2, 10, QLatin1Char('0')));
+        }
+        TQRStringgridReport rep;
+        rep.StringGrid = &g;
+        rep.ReportTitle = "Resultados";
+        EXPECT_TRUE(rep.BuildReport(""));
+        const WReport& r = rep.Report();
+        EXPECT_EQ(r.orientation, QPageLayout::Portrait);
+        double bandBottom = 0;
+        for (const WReportItem& it : r.pages[0].items)
+            if (it.type == WReportItem::Rect)
+                bandBottom = it.rect.bottom();
+        EXPECT_GT(bandBottom, 0);
+        QMap<int, QStringList> lines;
+        double firstRow = 1e9, right = 0;
+        QList<QRectF> used;
+        for (const WReportItem& it : r.pages[0].items) {
+            if (it.type != WReportItem::Text)
+                continue;
+            right = std::max(right, it.rect.right());
+            const bool title = it.rect.top() < bandBottom && it.rect.top() > r.bodyRect().top() + 40;
+            if (title || it.text.contains(':')) {  // the names may be cut, a title or a figure never
+                EXPECT_LE(fm.horizontalAdvance(it.text) + 2, it.rect.width() + 0.5) << it.text.toStdString();
+            }
+            if (title) {
+                EXPECT_LE(it.rect.bottom(), bandBottom + 2) << it.text.toStdString();
+                lines[int(std::round(it.rect.left()))] << it.text.trimmed();
+                for (const QRectF& u : used)
+                    EXPECT_FALSE(u.intersects(it.rect)) << it.text.toStdString();
+                used << it.rect;
+            } else if (it.rect.top() >= bandBottom) {
+                firstRow = std::min(firstRow, it.rect.top());
+            }
+        }
+        EXPECT_GE(firstRow, bandBottom - 0.5);
+        EXPECT_LE(right, r.bodyRect().right() + 0.5) << "the row still fits the page";
+        return lines.values();
+    };
+
+    const QStringList titles{"NOME",        "HORAS NORMAIS", "HORAS EXTRAS 50%", "HORAS EXTRAS 100%", "ATRASOS",
+                             "FALTAS DIAS", "FALTAS HORAS",  "ABONOS NOTURNOS",  "ADICIONAL NOTURNO", "DSR",
+                             "DDSR",        "BANCO DE HORAS"};
+    const QList<QStringList> lines = build(titles);
+    ASSERT_EQ(lines.size(), titles.size());
+    int wrapped = 0;
+    for (qsizetype c = 0; c < titles.size(); ++c) {
+        EXPECT_EQ(lines[c].join(' '), titles[c]) << "at its blanks";
+        wrapped += lines[c].size() > 1;
+    }
+    EXPECT_GT(wrapped, 5) << "the page is too narrow for the titles on one line";
+
+    // fourteen columns titled by one long word each: the words are broken
+    QStringList longos{"NOME"};
+    for (int c = 1; c < 14; ++c)
+        longos << "COMPENSAÇÕES";
+    const QList<QStringList> pieces = build(longos);
+    ASSERT_EQ(pieces.size(), longos.size());
+    for (qsizetype c = 1; c < longos.size(); ++c) {
+        EXPECT_GT(pieces[c].size(), 1);
+        EXPECT_EQ(pieces[c].join(""), longos[c]);
+    }
 }
 
 TEST(GridPrint, TwoHundredRowsWithGroupsAndTotals)
@@ -609,6 +701,65 @@ TEST(Preview, SaveFormatsAndLoad)
     EXPECT_TRUE(loaded.action("Print")->isEnabled());
     EXPECT_THROW(loaded.LoadFrom(dir.filePath("nada.hrp")), WError);
     EXPECT_EQ(loaded.PageCount(), 2);  // a failed load keeps the pages shown
+}
+
+// The preview stays on top: the boxes its commands open belong to it, so they show above it, even
+// when another window is the active one as the file dialog closes ("Relatório salvo em ...", the
+// error of a file that cannot be opened). Real boxes, answered as they show.
+TEST(Preview, BoxesItsCommandsOpenBelongToIt)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 1, 5);
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Dono";
+    ASSERT_TRUE(rep.BuildReport(""));
+    TWPreview w;
+    w.SetReport(rep.takeReport());
+    w.show();
+    QWidget other;
+    other.show();
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("ruim.hrp"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("nada");
+    bad.close();
+    const struct {
+        const char* action;
+        QString file;
+        const char* text;
+    } cases[] = {
+        {"SaveReport", dir.filePath("salvo.pdf"), "Relatório salvo em "},
+        {"LoadReport", dir.filePath("ruim.hrp"), ""},
+    };
+    for (const auto& c : cases) {
+        other.activateWindow();
+        QApplication::processEvents();
+        QWidget* dono = nullptr;
+        QString texto;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* fd = qobject_cast<QFileDialog*>(modal)) {
+                // the file dialog closes with another window active
+                fd->selectFile(c.file);
+                other.activateWindow();
+                static_cast<QDialog*>(fd)->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                dono = box->parentWidget();
+                texto = box->text();
+                box->accept();
+            }
+        });
+        poll.start();
+        w.action(QString::fromLatin1(c.action))->trigger();
+        poll.stop();
+        EXPECT_EQ(dono, &w) << c.action;
+        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.text))) << c.action << " " << texto.toStdString();
+        EXPECT_FALSE(texto.isEmpty()) << c.action;
+    }
+    EXPECT_EQ(DonoDasMensagens(), QApplication::activeWindow()) << "the preview owns its commands' boxes only";
 }
 
 TEST(Preview, ImprimirGradeOpensThePreviewModally)

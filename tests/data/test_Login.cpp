@@ -2,6 +2,7 @@
 #include "CryptText.h"
 #include "Direitos.h"
 #include "Passwords.h"
+#include "SqlHelpers.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TestDatabase.h"
@@ -468,6 +469,46 @@ TEST_F(Login, ChangePasswordRefusesEmpty)
     TWLogin check;
     check.Connection = &db();
     EXPECT_TRUE(check.Login("LU", "l"));
+}
+
+// The first company's name names the group and the company: the fields that take it hold what the
+// narrower column holds, and a longer name is refused, never cut (it went into the legal files'
+// header cut).
+TEST_F(Login, FirstCompanyNameIsStoredWholeOrRefused)
+{
+    const int grupo = LarguraColunaTexto(db(), "grupos", "gru_descricao");
+    const int empresa = LarguraColunaTexto(db(), "EMPRESAS", "EMP_NOME");
+    EXPECT_EQ(grupo, 40);
+    EXPECT_EQ(empresa, 100);
+    EXPECT_EQ(LarguraColunaTexto(db(), "empresas", "emp_nao_existe"), 0);
+    EXPECT_EQ(LimiteNomePrimeiraEmpresa, std::min(grupo, empresa));
+    const struct {
+        QString nome;
+        QString erro;
+    } cases[] = {
+        {"Restaurante Sabor da Serra Ltda", {}},
+        {QString(40, u'x'), {}},
+        {"  " + QString(40, u'y') + "  ", {}},
+        {QString(41, u'z'), "O nome da empresa tem 41 caracteres, e o nome do grupo e da primeira empresa guarda até "
+                            "40. Abrevie-o; a razão social completa pode ser digitada depois em Empresa > "
+                            "Propriedades. Nada foi criado."},
+    };
+    for (const auto& c : cases) {
+        db().exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos");
+        QString erro;
+        try {
+            CreateFirstCompany(db(), c.nome);
+        } catch (const WError& e) {
+            erro = e.message();
+        }
+        EXPECT_EQ(erro, c.erro) << c.nome.toStdString();
+        EXPECT_EQ(db().scalar("SELECT string_agg(lower(rtrim(gru_descricao)), ',') FROM dbo.grupos").toString(),
+                  c.erro.isEmpty() ? c.nome.trimmed().toLower() : QString())
+            << c.nome.toStdString();
+        EXPECT_EQ(db().scalar("SELECT string_agg(lower(rtrim(emp_nome)), ',') FROM dbo.empresas").toString(),
+                  c.erro.isEmpty() ? c.nome.trimmed().toLower() : QString())
+            << c.nome.toStdString();
+    }
 }
 
 TEST_F(Login, FirstCompanyOnlyWithoutGroup)

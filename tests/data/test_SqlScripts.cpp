@@ -14,8 +14,8 @@ QStringList lines(const char* text) { return QString::fromUtf8(text).split(QLati
 TEST(ScriptVersions, FixedPositionsOfTheVersionFile)
 {
     const TScriptVersions carried = ReadScriptVersions();
-    EXPECT_EQ(carried.tables, 169);
-    EXPECT_EQ(carried.procedures, 482);
+    EXPECT_EQ(carried.tables, 170);
+    EXPECT_EQ(carried.procedures, 483);
     EXPECT_EQ(carried.appMarker, "Horvane");
 
     // The text before "=" is not checked: only the positions count. CRLF files read the same.

@@ -18,11 +18,13 @@
 #include "TfrmPrincipal.h"
 #include "WErrors.h"
 #include "SelecaoAtual.h"
+#include "SqlHelpers.h"
 #include "WorkingContext.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +155,23 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
     EXPECT_TRUE(ok(w));
     EXPECT_EQ(value("SELECT emp_cod || '|' || emp_cnpj FROM dbo.empresas WHERE emp_ind = 7213"),
               "002.001|12.345.678/0001-95");
+}
+
+// The name takes what its column holds, says how much of it is taken, and is saved whole.
+TEST_F(Companies, NameTakesWhatItsColumnHoldsAndSaysSo)
+{
+    TfrmPropEmpresa w(sessao);
+    w.SetDepartamento(7211);
+    auto* nome = w.findChild<TWEdit*>("edNome");
+    EXPECT_EQ(nome->maxLength(), LarguraColunaTexto(db(), "empresas", "emp_nome"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbNomeLimite")->text(), "6 de 100 caracteres");
+    const QString longo = "Restaurante Sabor da Serra Comércio de Alimentos e Bebidas Ltda - Unidade Centro Histórico";
+    type(nome, longo + " de Ouro Preto");
+    EXPECT_EQ(nome->text().size(), 100) << "typing stops at the limit";
+    type(nome, longo);
+    EXPECT_EQ(Controle<QLabel>(w, "lbNomeLimite")->text(), QStringLiteral("%1 de 100 caracteres").arg(longo.size()));
+    EXPECT_TRUE(ok(w));
+    EXPECT_EQ(value("SELECT lower(emp_nome) FROM dbo.empresas WHERE emp_ind = 7211"), longo.toLower());
 }
 
 // The CNPJ is saved only with its check digits right; a clear message otherwise and nothing written.

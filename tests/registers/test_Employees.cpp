@@ -3,12 +3,14 @@
 // the schedule links merged over the listed employees, and the progress dialog of a long list.
 #include "WindowTestSupport.h"
 #include "CadastroFuncionarios.h"
+#include "ImportacaoPlanilha.h"
 #include "ControlsTestSupport.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWEdit.h"
+#include "TWHour.h"
 #include "TWFormTable.h"
 #include "TWLogin.h"
 #include "TWStringGrid.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -146,8 +149,45 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedWithItsPisNormalised)
     EXPECT_EQ(value("func_empresa", novo), "1000");
     EXPECT_EQ(value("func_recextra", novo), "1");
     EXPECT_EQ(value("func_bcohoras", novo), "0");
-    EXPECT_EQ(value("to_char(func_valordsr, 'HH24:MI')", novo), "07:00");
+    EXPECT_EQ(value("to_char(func_valordsr, 'HH24:MI')", novo), "07:20");
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+}
+
+// A new employee's DSR value is one rule on both roads that make him: the window's new employee and
+// the sheet import's get the same, 7:20, and the window says what the value is and where it comes
+// from. An employee opened keeps his own.
+TEST_F(EmployeeWindow, NewEmployeesDsrValueIsTheSameFromTheWindowAndTheSheet)
+{
+    Messages msgs;
+    TfrmPropFuncionario w(sessao);
+    w.Abrir({}, 1000);
+    EXPECT_EQ(Controle<TWHour>(w, "WHour1")->hour(), "7:20");
+    const QString nota = "Um funcionário novo começa com 7:20 (as 44 horas da semana em 6 dias), também na importação "
+                         "de planilha; ajuste ao valor do dia de descanso do funcionário (a sua jornada diária).";
+    EXPECT_EQ(Controle<QLabel>(w, "lbValorDsrPadrao")->text(), nota);
+    Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Garçom da Janela"));
+    Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
+    ok(w);
+    ASSERT_EQ(salvos.size(), 1);
+    const int janela = salvos[0];
+
+    TOpcoesImportacaoFuncionarios o;
+    o.Grupo = 1000;
+    o.Empresa = 1000;
+    ImportarFuncionariosPlanilha(db(), {{"Registro", "Nome"}, {"9001", "Garçom da Planilha"}}, o);
+    const int planilha =
+        db().scalar(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_reg = '9001'")).toInt();
+    ASSERT_GT(planilha, 0);
+    EXPECT_EQ(value("to_char(func_valordsr, 'HH24:MI')", janela), "07:20");
+    EXPECT_EQ(value("to_char(func_valordsr, 'HH24:MI')", planilha), "07:20");
+
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_valordsr = '1900-01-01 04:00' WHERE func_ind = $1"),
+              {planilha});
+    TfrmPropFuncionario aberto(sessao);
+    aberto.Abrir({planilha}, 1000);
+    EXPECT_EQ(Controle<TWHour>(aberto, "WHour1")->hour(), "4:00");
+    EXPECT_EQ(Controle<QLabel>(aberto, "lbValorDsrPadrao")->text(), nota);
+    db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind IN ($1, $2)"), {janela, planilha});
 }
 
 TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)

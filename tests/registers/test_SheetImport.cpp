@@ -2,6 +2,7 @@
 // spreadsheet reader into a grid and imported (employees, departments, titles, badges, weekly
 // schedules), a bad line that leaves nothing behind, and hour-bank balances.
 #include "Documentos.h"
+#include "SqlHelpers.h"
 #include "ImportacaoPlanilha.h"
 #include "TWButtonsDialog.h"
 #include "TWLogin.h"
@@ -69,9 +70,27 @@ protected:
             "ON CONFLICT DO NOTHING;"));
     }
 
+    void TearDown() override
+    {
+        db().exec(QStringLiteral("DROP TRIGGER IF EXISTS tk_test_falha ON dbo.funcionarios"));
+        DbSuite::TearDown();
+    }
+
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
 
-    // The staff sheet: a title line and n employees; line `bad` (1-based sheet line) gets a name too long.
+    // The server fails the employee of the staff sheet's line `bad` (the check has nothing against it).
+    void failTheBadLine()
+    {
+        db().exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION pg_temp.tk_test_falha() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.func_nome = 'funcionário que o servidor recusa' THEN RAISE EXCEPTION 'falha de teste'; END IF; "
+            "RETURN NEW; END $$;"
+            "CREATE TRIGGER tk_test_falha BEFORE INSERT ON dbo.funcionarios FOR EACH ROW "
+            "EXECUTE FUNCTION pg_temp.tk_test_falha()"));
+    }
+
+    // The staff sheet: a title line and n employees; line `bad` (1-based sheet line) gets the name
+    // failTheBadLine fails.
     QString staffSheet(int n, int bad = 0)
     {
         const QString file = dir.filePath(QStringLiteral("funcionarios.xlsx"));
@@ -89,8 +108,8 @@ protected:
         for (int i = 1; i <= n; ++i) {
             const lxw_row_t r = lxw_row_t(i);
             worksheet_write_number(ws, r, 0, 100 + i, nullptr);
-            const QByteArray name =
-                i + 1 == bad ? QByteArray(60, 'x') : QByteArray("funcionário ") + QByteArray::number(i);
+            const QByteArray name = i + 1 == bad ? QByteArray("funcionário que o servidor recusa")
+                                                 : QByteArray("funcionário ") + QByteArray::number(i);
             worksheet_write_string(ws, r, 1, name.constData(), nullptr);
             worksheet_write_string(ws, r, 2, i % 2 ? "Operador" : "Soldador", nullptr);
             worksheet_write_string(ws, r, 3, i % 3 ? "Produção" : "Expedição", nullptr);
@@ -236,10 +255,12 @@ TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
 
 TEST_F(SheetImport, AFailingTenthLineLeavesNothing)
 {
+    failTheBadLine();
     const QVector<QStringList> rows = readIntoGrid(staffSheet(12, 10));
     const QString err = errorOf([&] { ImportarFuncionariosPlanilha(db(), rows, options()); });
-    EXPECT_TRUE(err.endsWith(QStringLiteral("\n\nLinha: \n10\n\nNome: \n") + QString(60, u'x'))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("character(50)"))) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(QStringLiteral("\n\nLinha: \n10\n\nNome: \nfuncionário que o servidor recusa")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("falha de teste"))) << err.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hora"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.crachas"), 0);
@@ -359,6 +380,7 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
     sessao.Grupo = 1000;
     sessao.LoginUsuario = &login;
     sessao.Registry = &registry;
+    failTheBadLine();
     const QString file = staffSheet(12, 10);
     const QString previa = QString::fromUtf8(
         "A importação vai gravar:\n- 12 funcionário(s) novo(s);\n- 2 departamento(s) novo(s): Produção, Expedição;\n"
@@ -874,6 +896,47 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
                       o);
               }),
               QString());
+}
+
+// A text longer than the register's column holds (register, name, job title, department, CNPJ)
+// is refused by the check with the cell, its length and the limit, before anything is imported; one
+// as long as the column passes.
+TEST_F(SheetImport, TextsLongerThanTheirColumnsAreRefusedNotCut)
+{
+    const struct {
+        int col;
+        const char* tabela;
+        const char* coluna;
+        const char* espera;
+    } cases[] = {
+        {0, "funcionarios", "func_reg", "o registro do funcionário"},
+        {1, "funcionarios", "func_nome", "o nome do funcionário"},
+        {2, "cargos", "car_descricao", "o cargo"},
+        {3, "empresas", "emp_nome", "o nome do departamento (não o código)"},
+        {4, "empresas", "emp_cnpj", "o CNPJ do departamento"},
+    };
+    const QStringList title{"Registro", "Nome", "Cargo", "Departamento", "CNPJ"};
+    const auto o = options();
+    for (const auto& c : cases) {
+        const int largura = LarguraColunaTexto(db(), QString::fromLatin1(c.tabela), QString::fromLatin1(c.coluna));
+        ASSERT_GT(largura, 0) << c.coluna;
+        auto linha = [&](int n) {
+            QStringList l{"101", "Ana", "", "", ""};
+            l[c.col] = QString(n, u'X');
+            return QVector<QStringList>{title, l};
+        };
+        EXPECT_EQ(errorOf([&] { VerificarPlanilhaFuncionarios(linha(largura), o); }), QString()) << c.coluna;
+        const QString erro =
+            QStringLiteral("A célula %1 (linha 2, coluna %2: %3) tem %4 caracteres, e o cadastro "
+                           "guarda até %5. Abrevie o texto na planilha; nada foi importado.")
+                .arg(QChar(u'A' + c.col) + QStringLiteral("2"), QChar(u'A' + c.col), QString::fromUtf8(c.espera))
+                .arg(largura + 1)
+                .arg(largura);
+        EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(db(), linha(largura + 1), o); }), erro) << c.coluna;
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000"), 0);
 }
 
 TEST_F(SheetImport, PreviewCountsWhatTheImportWillCreate)

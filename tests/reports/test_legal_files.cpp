@@ -5,6 +5,7 @@
 #include "../timekeeping/DayCalcSupport.h"
 
 #include "ArquivosPortaria.h"
+#include "ImportarMarcacoes.h"
 #include "LegalLayout.h"
 
 #include <QDir>
@@ -352,13 +353,23 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
 {
     db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = NULL"));
     ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
-    EXPECT_EQ(r.erro, "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
+    // the typed punch and the clock punches stored without the number of their clock need the group's
+    EXPECT_EQ(r.erro, "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações: 15 "
+                      "marcação(ões) do período não trazem o número do REP em que foram feitas (digitadas, de arquivo "
+                      "sem o cabeçalho do AFD ou importadas antes de cada marcação guardar o seu REP), e o AFDT grava "
+                      "nelas o número da configuração. Nenhum arquivo foi gerado.");
     db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '../-' WHERE emp_ind = 1000"));
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
-    EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado");
+    EXPECT_EQ(r.erro,
+              "O ACJEF leva o CNPJ do empregador, e \"Indústria Ação Ltda\" não tem CNPJ. Selecione "
+              "\"Indústria Ação Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades. Nenhum arquivo foi "
+              "gerado.");
     db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = '1'"));
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
-    EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado em propriedades da empresa");
+    EXPECT_EQ(r.erro,
+              "O AFDT leva o CNPJ do empregador, e \"Indústria Ação Ltda\" não tem CNPJ. Selecione "
+              "\"Indústria Ação Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades. Nenhum arquivo foi "
+              "gerado.");
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
 
     // A CNPJ stored with wrong check digits (before the company window checked them), or of another
@@ -383,6 +394,89 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
+}
+
+// Two clocks' AFD files (the kitchen's REP ...77001, the front's ...77002, and a clock whose header
+// leaves the number out) imported through the punch import: each AFDT record carries the REP of
+// the file its punch came from; the typed punch and the punches stored without their clock's
+// number (imported one by one here) carry the group's number. A period whose punches all know
+// their clock needs no group number.
+TEST_F(LegalFiles, AfdtNamesTheClockOfEachPunch)
+{
+    auto afd = [&](const char* name, const QByteArray& rep, const QList<std::pair<const char*, QDate>>& punches) {
+        QByteArray out = QByteArray("0000000001") + "1" + "12345678000195" + QByteArray(12, '0') +
+                         QByteArray("INDUSTRIA ACAO LTDA").leftJustified(150, ' ');
+        if (!rep.isEmpty())
+            out += rep + "14012019" + "18012019" + "190120190800";
+        else
+            out += QByteArray("14012019") + "18012019" + "190120190800";
+        out += "\r\n";
+        int nsr = 2;
+        for (const auto& [hhmm, d] : punches)
+            out += QByteArray::number(nsr++).rightJustified(9, '0') + "3" +
+                   d.toString(QStringLiteral("ddMMyyyy")).toLatin1() + QByteArray(hhmm).replace(":", "") +
+                   "012345678901\r\n";
+        out += "999999999000000000" + QByteArray::number(nsr - 2).rightJustified(9, '0') + "0000000000000000009\r\n";
+        const QString file = dir.filePath(QLatin1String(name));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out);
+        return file;
+    };
+    const QDate d17(2019, 1, 17), d18(2019, 1, 18);
+    const QString kitchen =
+        afd("AFD00004000040077001.txt", "00004000040077001", {{"08:00", d17}, {"12:00", d17}, {"08:00", d18}});
+    const QString front =
+        afd("AFD00004000040077002.txt", "00004000040077002", {{"13:00", d17}, {"17:00", d17}, {"12:00", d18}});
+    const QString noNumber = afd("AFD_sem_rep.txt", {}, {{"13:00", d18}});
+    for (const QString& file : {front, kitchen, noNumber}) {
+        TParametrosImportacao p;
+        p.Conn = &db();
+        p.Grupo = Group;
+        p.Afd = true;
+        p.Arquivo = file;
+        p.Inicio = QDate(2019, 1, 14);
+        p.Termino = d18;
+        const TResultadoImportacao r = ImportarArquivo(p, {});
+        ASSERT_GT(r.Validas, 0) << file.toStdString();
+    }
+    typePunches(E1, d18, QStringLiteral("17:00"));
+
+    // The AFDT's punch records by the REP field, read through the layout reader.
+    auto byClock = [&](const QDate& d1, const QDate& d2) {
+        GeracaoLegal g = geracao(ArquivoLegal::Afdt);
+        g.inicio = d1;
+        g.fim = d2;
+        const ResultadoLegal r = GerarArquivoLegal(db(), g);
+        EXPECT_EQ(r.erro, QString());
+        const QByteArray file = readAll(r.arquivo);
+        QFile::remove(r.arquivo);
+        EXPECT_EQ(legallayout::Check(file, legallayout::afdt()), QStringList());
+        QMap<QByteArray, QStringList> out;
+        for (const QByteArray& l : file.split('\n'))
+            if (l.size() > 55 && l[9] == '2' && l.mid(22, 12) == "012345678901")
+                out[l.mid(34, 17)] << QString::fromLatin1(l.mid(10, 12) + ' ' + l.mid(51, 4));
+        return out;
+    };
+    const QMap<QByteArray, QStringList> all = byClock(QDate(2019, 1, 14), d18);
+    EXPECT_EQ(all.value("00004000040077001"),
+              (QStringList{"170120190800 E01O", "170120191200 S01O", "180120190800 E01O"}));
+    EXPECT_EQ(all.value("00004000040077002"),
+              (QStringList{"170120191300 E02O", "170120191700 S02O", "180120191200 S01O"}));
+    // the 13 punches of the 14th to the 16th were stored without their clock (one of them typed)
+    const QStringList group = all.value("00004000010000123");
+    EXPECT_EQ(group.size(), 13 + 2) << group.join(u',').toStdString();
+    EXPECT_TRUE(group.contains(QStringLiteral("180120191300 E02O")));
+    EXPECT_TRUE(group.contains(QStringLiteral("180120191700 S02I")));
+    EXPECT_EQ(all.size(), 3);
+
+    db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = NULL"));
+    EXPECT_EQ(byClock(d17, d17),
+              (QMap<QByteArray, QStringList>{{"00004000040077001", {"170120190800 E01O", "170120191200 S01O"}},
+                                             {"00004000040077002", {"170120191300 E02O", "170120191700 S02O"}}}));
+    const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
+    EXPECT_TRUE(r.erro.startsWith(QStringLiteral("O número do REP deve ser informado"))) << r.erro.toStdString();
+    EXPECT_TRUE(r.erro.contains(QStringLiteral(": 17 marcação(ões) do período"))) << r.erro.toStdString();
 }
 
 TEST_F(LegalFiles, CancelLeavesNoFile)
@@ -528,6 +622,46 @@ TEST_F(LegalFiles, EmployerOfADepartmentIsItsCompany)
             EXPECT_EQ(file.mid(11, 14), "12345678000195") << depto;
             EXPECT_EQ(file.mid(37, 19), QByteArray("Ind\xfastria A\xe7\xe3o Ltda")) << depto;
         }
+    }
+}
+
+// Without an employer's CNPJ the message names the node chosen, says whether the companies above it
+// lack one too, where it is typed, and the departments below it that have one (each is its own
+// employer, with its own file).
+TEST_F(LegalFiles, MissingCnpjNamesWhoseItIsAndWhereToTypeIt)
+{
+    db().exec(QStringLiteral(
+        "UPDATE dbo.empresas SET emp_cnpj = NULL WHERE emp_ind = 1000;"
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES "
+        " (1100, 1000, '900.001', 'Cozinha', '11.222.333/0001-81'), (1101, 1000, '900.002', 'Salão', NULL), "
+        " (1102, 1000, '900.003', 'Bar', '12.345.678/0001-95');"
+        "UPDATE dbo.empresas SET emp_nome = 'Restaurante Sabor da Serra Ltda' WHERE emp_ind = 1000"));
+    const struct {
+        int depto;
+        ArquivoLegal tipo;
+        const char* erro;
+    } cases[] = {
+        {1000, ArquivoLegal::Acjef,
+         "O ACJEF leva o CNPJ do empregador, e \"Restaurante Sabor Da Serra Ltda\" não tem CNPJ. Selecione "
+         "\"Restaurante Sabor Da Serra Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades, ou selecione um "
+         "dos departamentos abaixo dele que têm CNPJ (\"Cozinha\", \"Bar\") e gere o ACJEF de cada um. Nenhum arquivo "
+         "foi gerado."},
+        {1000, ArquivoLegal::Afdt,
+         "O AFDT leva o CNPJ do empregador, e \"Restaurante Sabor Da Serra Ltda\" não tem CNPJ. Selecione "
+         "\"Restaurante Sabor Da Serra Ltda\" na árvore e informe o CNPJ em Empresa > Propriedades, ou selecione um "
+         "dos departamentos abaixo dele que têm CNPJ (\"Cozinha\", \"Bar\") e gere o AFDT de cada um. Nenhum arquivo "
+         "foi gerado."},
+        {1101, ArquivoLegal::Acjef,
+         "O ACJEF leva o CNPJ do empregador, e \"Salão\" (como as empresas acima dele) não tem CNPJ. Selecione "
+         "\"Salão\" na árvore e informe o CNPJ em Empresa > Propriedades. Nenhum arquivo foi gerado."},
+        {1100, ArquivoLegal::Acjef, ""},
+    };
+    for (const auto& c : cases) {
+        GeracaoLegal g = geracao(c.tipo);
+        g.departamento = c.depto;
+        const ResultadoLegal r = GerarArquivoLegal(db(), g);
+        EXPECT_EQ(r.erro, QString::fromUtf8(c.erro)) << c.depto;
+        EXPECT_EQ(r.arquivo.isEmpty(), *c.erro != 0) << c.depto;
     }
 }
 

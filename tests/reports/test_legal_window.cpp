@@ -249,8 +249,14 @@ TEST_F(LegalWindow, RefusedRunsSayWhy)
     Controle<TWMonthYear>(w, "myPeriodoInicial")->setDateSelected(QDate(2019, 1, 1));
     db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
     w->buttons()->clickOk();
-    EXPECT_EQ(mensagens,
-              QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
+    // the six clock punches were stored without the number of their clock
+    EXPECT_EQ(
+        mensagens,
+        QStringList{QStringLiteral(
+            "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações: 6 marcação(ões) do "
+            "período não trazem o número do REP em que foram feitas (digitadas, de arquivo sem o "
+            "cabeçalho do AFD ou importadas antes de cada marcação guardar o seu REP), e o AFDT grava "
+            "nelas o número da configuração. Nenhum arquivo foi gerado.")});
     EXPECT_FALSE(QDir(dir.path() + "/Afd").exists());
 }
 
@@ -310,7 +316,13 @@ TEST_F(LegalWindow, RepNumberOfTheLastImportedFileIsProposed)
     EXPECT_TRUE(perguntas[0].startsWith(falta)) << perguntas[0].toStdString();
     EXPECT_TRUE(perguntas[0].contains(QStringLiteral("00004003650000001"))) << perguntas[0].toStdString();
     EXPECT_TRUE(perguntas[0].contains(afd)) << perguntas[0].toStdString();
-    EXPECT_EQ(mensagens, QStringList{falta});
+    EXPECT_EQ(
+        mensagens,
+        QStringList{QStringLiteral(
+            "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações: 6 marcação(ões) do "
+            "período não trazem o número do REP em que foram feitas (digitadas, de arquivo sem o "
+            "cabeçalho do AFD ou importadas antes de cada marcação guardar o seu REP), e o AFDT grava "
+            "nelas o número da configuração. Nenhum arquivo foi gerado.")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0);
 
     perguntas.clear();

@@ -8,6 +8,7 @@
 #include "TDM.h"
 #include "TestDatabase.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmBancoDadosNovo.h"
 #include "UsuarioRelatorios.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -112,6 +113,27 @@ bool shootRecusaRelatorio(const QString& file)
 }
 
 }  // namespace
+
+// The first company's name where it is typed: the new-database dialog and the wizard's company page,
+// each with the limit the name takes and what it is for.
+TAVRINO_SCREEN("novo_banco_empresa", [](const QString& file) {
+    testui::SettingsFolder fresh;
+    TWRegistry reg(HorvaneRegistryRoot);
+    TfrmBancoDadosNovoHorvane w(reg);
+    Controle<QLineEdit>(w, "edDatabase")->setText(QStringLiteral("ponto_restaurante"));
+    Controle<QLineEdit>(w, "edEmpresa")->setText(QStringLiteral("Restaurante Sabor da Serra Ltda"));
+    return screens::save(&w, file);
+});
+
+TAVRINO_SCREEN("assistente_empresa", [](const QString& file) {
+    testui::SettingsFolder fresh;
+    TWRegistry reg(HorvaneRegistryRoot);
+    TDM dm(reg);
+    TfrmAssistenteConfig wizard(dm, reg);
+    Controle<TWWizard>(wizard, "WWizard1")->SetPage(2);
+    Controle<QLineEdit>(wizard, "edEmpresa")->setText(QStringLiteral("Restaurante Sabor da Serra Ltda"));
+    return screens::save(&wizard, file);
+});
 
 TAVRINO_SCREEN("aviso_usuario_relatorios", shootAvisoUsuarioRelatorios);
 TAVRINO_SCREEN("recusa_relatorio_funcoes", shootRecusaRelatorio);

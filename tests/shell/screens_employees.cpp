@@ -171,6 +171,7 @@ TAVRINO_SCREEN("employee-rotation-save", [](const QString& file) {
 });
 
 TAVRINO_SCREEN("employee-properties", [](const QString& file) { return shootProperties(file, 0); });
+TAVRINO_SCREEN("employee-apontamento", [](const QString& file) { return shootProperties(file, 1); });
 TAVRINO_SCREEN("employee-schedules", [](const QString& file) { return shootProperties(file, 2); });
 TAVRINO_SCREEN("employee-badges", [](const QString& file) { return shootProperties(file, 4); });
 

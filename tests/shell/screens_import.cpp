@@ -9,6 +9,7 @@
 #include "TfrmPrincipal.h"
 #include "TWComboFile.h"
 #include "TWWizard.h"
+#include "TestSessao.h"
 #include "WindowTestSupport.h"
 
 #include <QCheckBox>
@@ -147,8 +148,37 @@ bool shootWizard(const QString& file, int page, bool noite = false)
     return ok;
 }
 
+// The January file imported while February is the open period: the check page names the punches
+// outside it (page 2), and the summary counts them with how to bring them in (page 4).
+bool shootForaPeriodo(const QString& file, int page)
+{
+    ImportScreen t(QStringLiteral("tavrino_screens_import_fora_%1").arg(page));
+    if (!t.user)
+        return false;
+    testui::Messages answers;
+    TTestSessao sessao;
+    sessao.Conn = &t.db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.Ap1 = QDate(2019, 2, 1);
+    sessao.Ap2 = QDate(2019, 2, 28);
+    auto* wizard = new TfrmImportacaoMarcacoes(sessao);
+    testui::Controle<TWComboFile>(wizard, "edArquivo")->setFileName(t.afd);
+    testui::Controle<QCheckBox>(wizard, "cbIsAfd")->setChecked(true);
+    wizard->resize(1250, 560);
+    wizard->show();
+    testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+    testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+    if (page == 4)
+        testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+    const bool ok = testui::Controle<QStackedWidget>(wizard, "Notebook")->currentIndex() == page && save(wizard, file);
+    delete wizard;
+    return ok;
+}
+
 }  // namespace
 
+TAVRINO_SCREEN("import-check-outside-period", [](const QString& file) { return shootForaPeriodo(file, 2); });
+TAVRINO_SCREEN("import-summary-outside-period", [](const QString& file) { return shootForaPeriodo(file, 4); });
 TAVRINO_SCREEN("import-log-reasons", [](const QString& file) { return shootWizard(file, 3); });
 TAVRINO_SCREEN("import-summary-reasons", [](const QString& file) { return shootWizard(file, 4); });
 // The night before the holiday: its late exit names the night's exit band, the holiday's own work

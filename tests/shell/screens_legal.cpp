@@ -115,6 +115,36 @@ TAVRINO_SCREEN("legal-acjef-log", [](const QString& file) {
     return screens::save(&w, file);
 });
 
+// The ACJEF of a company without CNPJ whose departments have theirs: the message names them and
+// where the CNPJ is typed.
+TAVRINO_SCREEN("legal-sem-cnpj", [](const QString& file) {
+    screens::ScreenDatabase db(QStringLiteral("tavrino_screens_legal_cnpj"));
+    if (!screens::seedMonth(db.dm.Conn))
+        return false;
+    db.dm.Conn.exec(QStringLiteral(
+        "UPDATE dbo.empresas SET emp_nome = 'Restaurante Sabor da Serra Ltda', emp_cnpj = NULL WHERE emp_ind = 1000;"
+        "INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES "
+        " (1000, '900.101', 'Cozinha', '11.222.333/0001-81'), (1000, '900.102', 'Salão', '12.345.678/0001-95')"));
+    TWLogin login;
+    login.IsAdmin = true;
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.LoginUsuario = &login;
+    sessao.Ap1 = QDate(2019, 1, 1);
+    sessao.Ap2 = QDate(2019, 1, 31);
+    QTemporaryDir dir;
+    TfrmArquivosPortaria w(sessao, 1000, {dir.path() + "/Afd/", dir.path() + "/Acjef/", dir.path() + "/Logs/"}, [] {});
+    Controle<TWRadioButton>(w, "rbAcjef")->setChecked(true);
+    QString mensagem;
+    w.Pergunta = [](const QString&) { return false; };
+    w.Mensagem = [&](const QString& m) { mensagem = m; };
+    w.Gerar();
+    if (mensagem.isEmpty())
+        return false;
+    return screens::saveMessage(QMessageBox::Warning, mensagem, file);
+});
+
 // The AFDT without the group's REP number: the question that offers the one of the last imported AFD.
 TAVRINO_SCREEN("legal-files-rep", [](const QString& file) {
     screens::ScreenDatabase db(QStringLiteral("tavrino_screens_legal_rep"));
@@ -141,7 +171,11 @@ TAVRINO_SCREEN("legal-files-rep", [](const QString& file) {
     sessao.Registry = &db.reg;
     sessao.Ap1 = QDate(2019, 1, 1);
     sessao.Ap2 = QDate(2019, 1, 31);
-    TfrmArquivosPortaria w(sessao, 1000, {dir.path() + "/Afd/", dir.path() + "/Acjef/", dir.path() + "/Logs/"}, [] {});
+    // the typed and clock punches of January, stored without the number of their clock
+    screens::buildJanuary(db.dm.Conn, {1001, 1002});
+    PgConnection& c = db.dm.Conn;
+    TfrmArquivosPortaria w(sessao, 1000, {dir.path() + "/Afd/", dir.path() + "/Acjef/", dir.path() + "/Logs/"},
+                           [&c] { c.exec(QStringLiteral("INSERT INTO dbtfuncionarios VALUES (1001), (1002)")); });
     QString pergunta;
     w.Pergunta = [&](const QString& q) {
         if (pergunta.isEmpty())

@@ -14,6 +14,7 @@
 #include "TLinkLabel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -84,9 +85,13 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
     EXPECT_EQ(w.windowTitle(), "Banco de Dados");
     EXPECT_EQ(Controle<QLineEdit>(w, "edDatabase")->maxLength(), 40);
     EXPECT_EQ(Controle<QLineEdit>(w, "edS")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(Controle<QLineEdit>(w, "edEmpresa")->maxLength(), 30);
+    // the company's name takes what the group's and the company's columns hold, and says so
+    EXPECT_EQ(Controle<QLineEdit>(w, "edEmpresa")->maxLength(), 40);
     fill(w, name);
-    Controle<QLineEdit>(w, "edEmpresa")->setText("Empresa Nova");
+    Controle<QLineEdit>(w, "edEmpresa")->setText("Restaurante Sabor da Serra Ltda");
+    EXPECT_EQ(Controle<QLabel>(w, "lbEmpresaLimite")->text(),
+              "31 de 40 caracteres. O nome do grupo e da primeira empresa; a razão social completa, se for mais longa, "
+              "é digitada depois em Empresa > Propriedades.");
 
     // No first: nothing happens.
     msgs.answers = {QMessageBox::No};
@@ -115,12 +120,13 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
         0);
     EXPECT_GT(daily.scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'dbo'").toInt(), 10);
     EXPECT_EQ(daily.scalar("SELECT count(*) FROM dbo.usuarios WHERE trim(usu_nome) = 'Mestre de Acesso'").toInt(), 1);
-    EXPECT_EQ(daily.scalar("SELECT string_agg(trim(gru_descricao), ',') FROM dbo.grupos").toString(), "Empresa Nova");
+    EXPECT_EQ(daily.scalar("SELECT string_agg(trim(gru_descricao), ',') FROM dbo.grupos").toString(),
+              "Restaurante Sabor da Serra Ltda");
     EXPECT_EQ(daily
                   .scalar("SELECT string_agg(trim(emp_nome) || '/' || trim(emp_cod) || '/' || "
                           "(emp_grupo = (SELECT min(gru_ind) FROM dbo.grupos)), ',') FROM dbo.empresas")
                   .toString(),
-              "Empresa Nova/1/true");
+              "Restaurante Sabor Da Serra Ltda/1/true");
     daily.close();
 
     // The same name again: the rename question; a name still in use asks again; giving up creates nothing.

@@ -205,7 +205,10 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         Controle<QLineEdit>(w, "edNovoNome")->setText("Dono");
         Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
         ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 2);
-        Controle<QLineEdit>(w, "edEmpresa")->setText("Mercado Central");
+        EXPECT_EQ(Controle<QLineEdit>(w, "edEmpresa")->maxLength(), 40);
+        Controle<QLineEdit>(w, "edEmpresa")->setText("Restaurante Sabor da Serra Ltda");
+        EXPECT_TRUE(Controle<QLabel>(w, "lbEmpresaLimite")->text().startsWith("31 de 40 caracteres. O nome do grupo"))
+            << Controle<QLabel>(w, "lbEmpresaLimite")->text().toStdString();
         Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
         ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 3);
         // without the spreadsheet import here, its button says where it is
@@ -230,7 +233,9 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
             c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
             role);
         EXPECT_EQ(
-            c.scalar("SELECT count(*) FROM dbo.grupos WHERE rtrim(gru_descricao) ILIKE 'mercado central'").toInt(), 1);
+            c.scalar("SELECT count(*) FROM dbo.grupos WHERE rtrim(gru_descricao) = 'Restaurante Sabor da Serra Ltda'")
+                .toInt(),
+            1);
         EXPECT_EQ(CountUsers(c), 1);
         TWLogin l;
         l.Connection = &c;

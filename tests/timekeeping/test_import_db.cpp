@@ -5,6 +5,7 @@
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmMarcacoes.h"
 
+#include "TWComboDate.h"
 #include "TWComboFile.h"
 #include "TWStringGrid.h"
 #include "TWWizard.h"
@@ -837,6 +838,81 @@ TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
                                 QStringLiteral("\nTOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\n"
                                                "TOTAL DE MARCAÇÕES IGNORADAS: 1")));
     w->close();
+    expectInvariants();
+}
+
+// A file whose punches lie outside the open period (the month before it, and two days past its
+// end): the check page names them with both ranges and how to bring them in; the import asks
+// first, and No imports nothing. The summary counts what was left out outside the open period, and
+// apart what was inside it but outside narrower dates chosen on the filter page.
+TEST_F(ImportWizard, PunchesOutsideTheOpenPeriodAreNamedBeforeAndAfterTheImport)
+{
+    QByteArray f;
+    int nsr = 1;
+    for (const QDate& d : {QDate(2018, 12, 3), QDate(2018, 12, 28), QDate(2019, 1, 7), QDate(2019, 1, 15)})
+        for (const QTime& t : {QTime(8, 0), QTime(12, 0)})
+            f += afdPunch(nsr++, P1, QDateTime(d, t)) + "\r\n";
+    f += afdPunch(nsr++, P1, QDateTime(QDate(2019, 2, 3), QTime(8, 0))) + "\r\n";
+    const QString path = writeFile(QStringLiteral("fora.txt"), f);
+    const QString como = QStringLiteral(
+        "para trazê-las, abra o período delas em Apontamento > Abrir Apontamento (ou Iniciar Novo Apontamento, se o "
+        "período ainda não foi iniciado) e importe o arquivo novamente");
+    const QString fora =
+        QStringLiteral("5 marcações fora do período aberto 01/01/2019 a 31/01/2019, de 03/12/2018 a 03/02/2019");
+    struct Case {
+        const char* name;
+        QDate inicio;
+        QMessageBox::StandardButton answer;
+        int stored;
+        QStringList summary;  // the lines after the totals
+    } cases[] = {
+        {"no", Period1, QMessageBox::No, 0, {}},
+        {"yes",
+         Period1,
+         QMessageBox::Yes,
+         4,
+         {QStringLiteral("NÃO IMPORTADAS: ") + fora + QStringLiteral(" (") + como + QStringLiteral(")")}},
+        {"narrower dates",
+         QDate(2019, 1, 10),
+         QMessageBox::Yes,
+         2,
+         {QStringLiteral("NÃO IMPORTADAS: ") + fora + QStringLiteral(" (") + como + QStringLiteral(")"),
+          QStringLiteral("NÃO IMPORTADAS: 2 marcações fora das datas escolhidas 10/01/2019 a 31/01/2019, em "
+                         "07/01/2019 (para trazê-las, importe o arquivo novamente com as datas delas)")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
+        buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios"));
+        m_messages.clear();
+        QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        Controle<TWComboDate>(w, "edInicio")->setDate(c.inicio);
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2) << "the check stops to show them";
+        ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1);
+        EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(),
+                  fora + QStringLiteral(": não serão importadas (") + como + QStringLiteral(")"));
+        m_answer = c.answer;
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        EXPECT_EQ(m_messages, QStringList{fora + QStringLiteral(": não serão importadas.\n\nPara trazê-las, abra o "
+                                                                "período delas em Apontamento > Abrir Apontamento "
+                                                                "(ou Iniciar Novo Apontamento, se o período ainda "
+                                                                "não foi iniciado) e importe o arquivo novamente.\n\n"
+                                                                "Continuar com a importação?")});
+        EXPECT_EQ(count(QStringLiteral("true")), c.stored);
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
+        } else {
+            EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
+            const QStringList summary = Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().split(u'\n');
+            ASSERT_GE(summary.size(), 2);
+            EXPECT_EQ(summary[0], ImportacaoTextos::ComoFicaram);
+            EXPECT_EQ(summary[1], QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(c.stored));
+            EXPECT_EQ(summary.mid(4, c.summary.size()), c.summary) << summary.join(u'\n').toStdString();
+        }
+        w->close();
+    }
     expectInvariants();
 }
 

@@ -302,7 +302,8 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
 
 // The rows a period run leaves, table by table: a digest of every row without the keys rows get
 // when written, and the count. A punch's mark of a slot a person gave it is left out of the
-// digest: no punch of these companies has one (the test checks it).
+// digest: no punch of these companies has one (the test checks it). So is the number of the clock
+// a punch came from, which the import writes and the day builder never reads.
 QString digests(PgConnection& db, const QString& funcs)
 {
     const char* tables[][3] = {{"aponta", "apo_func", "apo_ind"},
@@ -315,7 +316,8 @@ QString digests(PgConnection& db, const QString& funcs)
     for (const auto& t : tables)
         out << db.scalar(QStringLiteral(
                              "SELECT '%1 ' || coalesce(md5(string_agg(x, E'\\n' ORDER BY x)), '-') || ' ' || count(*) "
-                             "FROM (SELECT (to_jsonb(r) - '%3' - 'mrc_index_forcado')::text AS x FROM dbo.%1 r "
+                             "FROM (SELECT (to_jsonb(r) - '%3' - 'mrc_index_forcado' - "
+                             "'mrc_numero_fabricacao_rep')::text AS x FROM dbo.%1 r "
                              "WHERE r.%2 IN (%4)) s")
                              .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2]), funcs))
                    .toString();
