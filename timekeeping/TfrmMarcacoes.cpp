@@ -131,6 +131,8 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(p
     d.GridName = QStringLiteral("sgMarcacoes");
     d.Conn = m_sessao.Conexao();
     d.KeyColumn = colInd;
+    // what the commands decide by, kept with each row rather than read back from its text
+    d.DataColumns = {colStatusCod, colDigitada};
     d.PrintTitle = QStringLiteral("Marcações");
     d.PrintSubtitle = [this] { return titleLabel()->text(); };
     d.Notifier = &m_sessao.Notificador();
@@ -241,7 +243,8 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
                           "dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido()) THEN "
                           "(SELECT w.r_motivo FROM dbo.fn_marcacao_motivo_fora(m.mrc_ind) w) END), "
                           "coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
-                          "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
+                          "u.usu_login, m.mrc_cracha IS NULL AND m.mrc_pis IS NULL "
+                          "FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
                           "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
     auto p = [&](const QVariant& v) {
         c.Params << v;
@@ -313,23 +316,23 @@ void TfrmMarcacoes::CarregarLista()
     int grupo = colFuncionario;
     switch (m_classificacao) {
     case 2:
-        widths = QStringLiteral("130,90,0,170,40%,60%,0,0,0,90");
+        widths = QStringLiteral("130,90,0,170,40%,60%,0,0,0,90,0");
         grupo = colCracha;
         break;
     case 3:
-        widths = QStringLiteral("130,90,100,0,40%,60%,0,0,0,90");
+        widths = QStringLiteral("130,90,100,0,40%,60%,0,0,0,90,0");
         grupo = colStatus;
         break;
     case 4:
-        widths = QStringLiteral("130,90,100,170,0,100%,0,0,0,90");
+        widths = QStringLiteral("130,90,100,170,0,100%,0,0,0,90,0");
         grupo = colMotivo;
         break;
     default:
-        widths = QStringLiteral("130,90,100,170,100%,0,0,0,0,90");
+        widths = QStringLiteral("130,90,100,170,100%,0,0,0,0,90,0");
         break;
     }
     sgMarcacoes->ColGroup = grupo;
-    FillGridFromSql(*conn, c.Sql, sgMarcacoes, QStringLiteral("C,C,C,L,L,L,R,R,R,L"), widths, true, true, true,
+    FillGridFromSql(*conn, c.Sql, sgMarcacoes, QStringLiteral("C,C,C,L,L,L,R,R,R,L,L"), widths, true, true, true,
                     c.Params);
     const QStringList titulos{QStringLiteral("Marcação"),
                               QStringLiteral("Apontamento"),
@@ -340,7 +343,8 @@ void TfrmMarcacoes::CarregarLista()
                               QStringLiteral("Ind*"),
                               QStringLiteral("Status*"),
                               QStringLiteral("Func*"),
-                              QStringLiteral("Responsável")};
+                              QStringLiteral("Responsável"),
+                              QStringLiteral("Digitada*")};
     if (sgMarcacoes->FixedRows() > 0)
         for (int col = 0; col < titulos.size() && col < sgMarcacoes->ColCount(); ++col)
             sgMarcacoes->setCells(col, 0, titulos[col]);
@@ -377,16 +381,18 @@ QList<int> TfrmMarcacoes::chaves(const std::function<bool(int row)>& filtro) con
     return out;
 }
 
+bool TfrmMarcacoes::digitada(int row) const { return sgMarcacoes->RowData(row, colDigitada).toBool(); }
+
+bool TfrmMarcacoes::desconsiderada(int row) const
+{
+    return sgMarcacoes->RowData(row, colStatusCod).toInt() == MARCACAO_STATUS_DESCONSIDERADO;
+}
+
 void TfrmMarcacoes::AtualizarComandos()
 {
     const QList<int> todas = chaves({});
-    acExcluirLancada->setEnabled(!chaves([this](int r) {
-                                      return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão");
-                                  }).isEmpty());
-    acReconsiderar->setEnabled(!chaves([this](int r) {
-                                    return sgMarcacoes->Cells(colStatusCod, r).trimmed() ==
-                                           QString::number(MARCACAO_STATUS_DESCONSIDERADO);
-                                }).isEmpty());
+    acExcluirLancada->setEnabled(!chaves([this](int r) { return digitada(r); }).isEmpty());
+    acReconsiderar->setEnabled(!chaves([this](int r) { return desconsiderada(r); }).isEmpty());
     acForcarImportacao->setEnabled(!todas.isEmpty());
     acMover->setEnabled(!todas.isEmpty());
     acMoverSemCalcular->setEnabled(!todas.isEmpty());
@@ -395,8 +401,7 @@ void TfrmMarcacoes::AtualizarComandos()
 void TfrmMarcacoes::ExcluirMarcacoesLancadas()
 {
     const int n = chaves({}).size();
-    const QList<int> digitadas =
-        chaves([this](int r) { return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão"); });
+    const QList<int> digitadas = chaves([this](int r) { return digitada(r); });
     if (digitadas.isEmpty())
         return;
     const QString pergunta = n == 1 ? QStringLiteral("Excluir o registro selecionado?")
@@ -409,9 +414,7 @@ void TfrmMarcacoes::ExcluirMarcacoesLancadas()
 
 void TfrmMarcacoes::ReconsiderarSelecionadas()
 {
-    const QList<int> keys = chaves([this](int r) {
-        return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QString::number(MARCACAO_STATUS_DESCONSIDERADO);
-    });
+    const QList<int> keys = chaves([this](int r) { return desconsiderada(r); });
     if (keys.isEmpty())
         return;
     const QString pergunta = keys.size() == 1

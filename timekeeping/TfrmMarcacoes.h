@@ -28,7 +28,8 @@ public:
         colInd,
         colStatusCod,
         colFunc,
-        colResponsavel
+        colResponsavel,
+        colDigitada  // hidden: typed (neither badge nor PIS)
     };
 
     // Reloads when "dbo.marcacoes" is announced; its own changes announce "dbo.marcacoes" and "dbo.aponta".
@@ -76,6 +77,9 @@ private:
     TWStringGrid* sgMarcacoes;  // the base's grid
 
     QList<int> chaves(const std::function<bool(int row)>& filtro) const;
+    // A row's punch was typed (neither badge nor PIS), or is disregarded: from the row's data.
+    bool digitada(int row) const;
+    bool desconsiderada(int row) const;
     TWSessao& m_sessao;
     int m_funcionario = 0;
     QString m_nome;

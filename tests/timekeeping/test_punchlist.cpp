@@ -239,6 +239,34 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
 }
 
+// Whether a row is typed or disregarded comes from the row's data, not from the text it shows: a
+// clock row that shows "Inclusão" is no typed punch, and a typed or disregarded row whose texts
+// say nothing still is one.
+TEST_F(PunchList, CommandsDecideByTheRowsDataNotTheirText)
+{
+    TEdicaoDia(sessao).Desconsiderar(E1, Mon, {{4, QDateTime(Mon, QTime(17, 0)), QStringLiteral("x")}});
+    auto w = lista(0, 100, {});
+    TWStringGrid* g = w->Grid();
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+        const QString m = g->Cells(TfrmMarcacoes::colMarcacao, r).trimmed();
+        g->setCells(TfrmMarcacoes::colCracha, r,
+                    m == QLatin1String("14/01/2019 08:05") ? QStringLiteral("Inclusão") : QString());
+        g->setCells(TfrmMarcacoes::colStatusCod, r, QString());
+    }
+    const struct {
+        const char* moment;
+        bool excluir, reconsiderar;
+    } cases[] = {
+        {"14/01/2019 08:05", false, false}, {"15/01/2019 08:00", true, false}, {"14/01/2019 17:00", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        selectWhere(*w, [&](const QString& m) { return m == QLatin1String(c.moment); });
+        ASSERT_EQ(g->Selection().size(), 1);
+        EXPECT_EQ(Controle<QAction>(w, "acExcluirLancada")->isEnabled(), c.excluir);
+        EXPECT_EQ(Controle<QAction>(w, "acReconsiderar")->isEnabled(), c.reconsiderar);
+    }
+}
+
 // "Forçar Importação" over clock punches that came by PIS and stayed out of every band: each ends
 // filed, or outside again (status 3) and named with its reason; none is left at status 0 unseen.
 // The Saturday off follows a holiday, so no day of the period around it has a schedule.
