@@ -6,6 +6,7 @@
 //   a-b       A, then B
 //   b-a       B, then A
 //   joined    one file holding A's records followed by B's (the two clocks joined by hand)
+//   joined-b-a  one file holding B's records followed by A's
 //   ordered   the same punches as one time-ordered file (the reference of the three above)
 //   reread    the time-ordered file, then again with 500 punches it lacked (between a day's
 //             punches and after them, over the month and the employees): only the second import
@@ -19,9 +20,10 @@
 // "punches/s: N" (the punches the timed imports read, per second of them). Exits with 1 when a
 // case ends different from the rebuild. The databases are dropped at the end.
 //
-//   bench_clocks [--employees N] [--case NAME[,NAME...]] [--connections N] [--keep]
+//   bench_clocks [--employees N] [--case NAME[,NAME...]] [--connections N] [--log DIR] [--keep]
 //   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD; connections of the import: one per core,
-//   at most eight; --keep keeps the built company's database)
+//   at most eight; --log writes each import's log and summary to DIR/<case>-<n>-<file>.log;
+//   --keep keeps the built company's database)
 
 #include "BenchOptions.h"
 #include "BenchCompany.h"
@@ -169,13 +171,18 @@ int main(int argc, char** argv)
     const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
     const QCommandLineOption caseOption = QCommandLineOption(
         QStringLiteral("case"),
-        QStringLiteral("Casos, separados por vírgula: a-b, b-a, joined, ordered, reread, reimport (todos)."),
+        QStringLiteral(
+            "Casos, separados por vírgula: a-b, b-a, joined, joined-b-a, ordered, reread, reimport (todos)."),
         QStringLiteral("NOME"), QString());
     const QCommandLineOption connections =
         benchopt::Valor("connections", "Conexões da importação (uma por núcleo, no máximo oito).", "0");
+    const QCommandLineOption logOption = QCommandLineOption(
+        QStringLiteral("log"), QStringLiteral("Pasta onde gravar o log e o resumo de cada importação."),
+        QStringLiteral("PASTA"), QString());
     const QCommandLineOption keepOption =
         benchopt::Opcao("keep", "Mantém o banco de dados da empresa montada (para o perfil).");
-    benchopt::Ler(parser, {employees, caseOption, connections, keepOption});
+    benchopt::Ler(parser, {employees, caseOption, connections, logOption, keepOption});
+    const QString logDir = parser.value(logOption);
     const int n = parser.value(employees).toInt();
     const int conexoes = parser.isSet(connections) ? std::max(1, parser.value(connections).toInt()) : 0;
     const bool keep = parser.isSet(keepOption);
@@ -186,6 +193,7 @@ int main(int argc, char** argv)
         {"a-b", {{QStringLiteral("A"), true}, {QStringLiteral("B"), true}}},
         {"b-a", {{QStringLiteral("B"), true}, {QStringLiteral("A"), true}}},
         {"joined", {{QStringLiteral("AB"), true}}},
+        {"joined-b-a", {{QStringLiteral("BA"), true}}},
         {"ordered", {{QStringLiteral("ordered"), true}}},
         {"reread", {{QStringLiteral("ordered"), false}, {QStringLiteral("reread"), true}}},
         {"reimport", {{QStringLiteral("ordered"), false}, {QStringLiteral("ordered"), true}}},
@@ -197,7 +205,7 @@ int main(int argc, char** argv)
             cases << c;
     for (const QString& w : wanted)
         if (std::none_of(all.begin(), all.end(), [&](const Case& c) { return w == QLatin1String(c.name); })) {
-            std::fprintf(stderr, "bench_clocks: no case %s (a-b, b-a, joined, ordered, reread, reimport)\n",
+            std::fprintf(stderr, "bench_clocks: no case %s (a-b, b-a, joined, joined-b-a, ordered, reread, reimport)\n",
                          qPrintable(w));
             return 2;
         }
@@ -302,8 +310,11 @@ int main(int argc, char** argv)
                         static_cast<long long>(extra.size()));
         }
         const QList<QPair<QString, QList<const Punches*>>> layout = {
-            {QStringLiteral("A"), {&a}},           {QStringLiteral("B"), {&b}},
-            {QStringLiteral("AB"), {&a, &b}},      {QStringLiteral("ordered"), {&ordered}},
+            {QStringLiteral("A"), {&a}},
+            {QStringLiteral("B"), {&b}},
+            {QStringLiteral("AB"), {&a, &b}},
+            {QStringLiteral("BA"), {&b, &a}},
+            {QStringLiteral("ordered"), {&ordered}},
             {QStringLiteral("reread"), {&reread}},
         };
         for (const auto& [key, parts] : layout) {
@@ -325,7 +336,9 @@ int main(int argc, char** argv)
                 PgConnection db;
                 db.open(params(name));
                 QStringList parts;
+                int stepNo = 0;
                 for (const Step& s : c.steps) {
+                    ++stepNo;
                     TParametrosImportacao p;
                     p.Conn = &db;
                     p.Grupo = Grupo;
@@ -334,10 +347,23 @@ int main(int argc, char** argv)
                     p.Inicio = Inicio;
                     p.Termino = Ate;
                     p.Conexoes = conexoes;
+                    QStringList log;
+                    std::function<void(const QString&)> registrar;
+                    if (!logDir.isEmpty())
+                        registrar = [&log](const QString& l) { log << l; };
                     QElapsedTimer t;
                     t.start();
-                    const TResultadoImportacao r = ImportarArquivo(p, {});
+                    const TResultadoImportacao r = ImportarArquivo(p, registrar);
                     const double secs = t.nsecsElapsed() / 1e9;
+                    if (!logDir.isEmpty()) {
+                        QFile f(QStringLiteral("%1/%2-%3-%4.log")
+                                    .arg(logDir, QString::fromLatin1(c.name))
+                                    .arg(stepNo)
+                                    .arg(s.file));
+                        if (!f.open(QIODevice::WriteOnly))
+                            throw WError(QStringLiteral("cannot write ") + f.fileName());
+                        f.write((log + Conclusao(r)).join(QLatin1Char('\n')).toUtf8() + '\n');
+                    }
                     parts << QStringLiteral("%1%2 %3 s (%4 valid, %5 ignored)")
                                  .arg(s.file, s.timed ? QString() : QStringLiteral(" untimed"))
                                  .arg(secs, 0, 'f', 2)
@@ -411,6 +437,7 @@ int main(int argc, char** argv)
         ratio("a-b", "ordered");
         ratio("b-a", "ordered");
         ratio("joined", "ordered");
+        ratio("joined-b-a", "ordered");
         ratio("reread", "reimport");
         double secs = 0;
         qint64 punches = 0;
