@@ -3,16 +3,16 @@
 // holds each employee-day's first punch (the entry), B the others, each in the time order a clock
 // writes them. Every case starts from a copy of that company and imports through the routine the
 // import wizard uses:
-//   a-b       A, then B
-//   b-a       B, then A
-//   joined    one file holding A's records followed by B's (the two clocks joined by hand)
+//   a-b         A, then B
+//   b-a         B, then A
+//   joined      one file holding A's records followed by B's (the two clocks joined by hand)
 //   joined-b-a  one file holding B's records followed by A's
-//   ordered   the same punches as one time-ordered file (the reference of the three above)
-//   reread    the time-ordered file, then again with 500 punches it lacked (between a day's
-//             punches and after them, over the month and the employees): only the second import
-//             is timed
-//   reimport  the time-ordered file, then the same file again (every punch stored; the reference
-//             of reread)
+//   ordered     the same punches as one time-ordered file (the reference of the four above)
+//   reread      the time-ordered file, then again with 500 punches it lacked (between a day's
+//               punches and after them, over the month and the employees): only the second
+//               import is timed
+//   reimport    the time-ordered file, then the same file again (every punch stored; the
+//               reference of reread)
 // After each case, untimed, the stored state (punch rows, day rows, results, pre-calculations and
 // hour-bank entries, without their keys) is compared with a rebuild from scratch (every slot a
 // band chose forgotten, the days built again): "EQUAL", or "DIFFERENT n rows" and a few of them.
