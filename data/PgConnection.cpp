@@ -738,12 +738,28 @@ void PgConnection::open(const PgConnectionParams& params)
     PQsetNoticeReceiver(m_conn, noticeReceiver, &m_notices);
     try {
         exec(QString::fromLatin1(SessionSettings));
+        for (const auto& [name, value] : params.sessionSettings)
+            exec(QStringLiteral("SELECT set_config($1, $2, false)"), {name, value});
         if (m_afterConnect)
             m_afterConnect(*this);
     } catch (...) {
         close();
         throw;
     }
+}
+
+void PgConnection::setSessionSetting(const QString& name, const QString& value)
+{
+    if (m_conn && inTransaction())
+        throw WError(QStringLiteral("A configuração %1 da sessão não pode mudar dentro de uma transação.").arg(name));
+    auto& settings = m_params.sessionSettings;
+    const auto it = std::find_if(settings.begin(), settings.end(), [&](const auto& s) { return s.first == name; });
+    if (it != settings.end())
+        it->second = value;
+    else
+        settings.push_back({name, value});
+    if (m_conn)
+        exec(QStringLiteral("SELECT set_config($1, $2, false)"), {name, value});
 }
 
 void PgConnection::close()

@@ -224,6 +224,9 @@ DECLARE
     v dbo.tk_dia;
     w dbo.tk_dia;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT ap.* INTO a FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = p_dia::timestamp;
     IF NOT FOUND THEN
         RETURN 0;
@@ -442,6 +445,9 @@ DECLARE
     v_pre dbo.preaponta[] := '{}';
     v_pre_novos dbo.preaponta[] := '{}';
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     -- the rows as the tables keep them (each row read into a variable once: its fields are then
     -- read without going through the array again)
     FOREACH d IN ARRAY p_dias LOOP
@@ -540,6 +546,9 @@ CREATE FUNCTION dbo.tk_calculos_gravar(p_func integer, p_totais dbo.tk_totais[])
 RETURNS integer
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_totais = '{}' THEN
         RETURN 0;
     END IF;
@@ -1050,6 +1059,9 @@ DECLARE
     v_auto boolean := v_dia = ANY (p.bco_auto);
     v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_arquivou OR v_dia = ANY (p.bco_manual) THEN
         r_totais := dbo.tk_totais_dia(p_func, d.apo_data, p_tempdsr, NULL, p_inicio.tempo, f, v_justificado,
                                       v_dia = ANY (p.bco_manual), v_auto, d.apo_tipoextra,
@@ -1100,6 +1112,9 @@ CREATE FUNCTION dbo.tk_impressao_guardar(p_func integer, p dbo.tk_periodo)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF NOT p.impressoes THEN
         RETURN 0;
     END IF;
@@ -1363,6 +1378,9 @@ CREATE FUNCTION dbo.tk_remover_dias(p_func integer, p_de date, p_ate date)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     DELETE FROM dbo.aponta t WHERE t.apo_func = p_func
        AND (p_de IS NULL OR t.apo_data >= p_de) AND (p_ate IS NULL OR t.apo_data <= p_ate)
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.apo_data AND c.cal_apontado = 1);
