@@ -98,3 +98,104 @@ BEGIN
 END
 $$;
 GO
+
+-- The same check for the rows a window writes by itself (the employee, his badges, schedules,
+-- registers and history, his justifications, observations and requests): a trigger on each table of
+-- an employee's rows that no day builder writes, so a plain INSERT, UPDATE or DELETE of an outside
+-- employee's row is refused as the stored writers refuse it. The column that holds the employee is
+-- the trigger's argument; the old row's employee and the new one's are both checked. The tables the
+-- day builders and the punch import write for every day (aponta, calculo, preaponta, marcacoes,
+-- bcohoras, apontaimpressao, marcacoestemp) carry none: their writers are the stored functions
+-- above, which check at their top, and the program's own edits of them go through the employee's
+-- lock (EditarDiasFuncionarios), which checks too.
+CREATE FUNCTION dbo.tg_departamento_sessao()
+RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(
+            ARRAY[(to_jsonb(OLD) ->> TG_ARGV[0])::integer, (to_jsonb(NEW) ->> TG_ARGV[0])::integer]);
+    END IF;
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+GO
+
+-- The employee's own row: the department he is in and the one he moves to or is created in.
+CREATE FUNCTION dbo.tg_departamento_sessao_funcionario()
+RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        IF TG_OP <> 'INSERT' THEN
+            PERFORM dbo.verificar_departamento_sessao(OLD.func_empresa);
+        END IF;
+        IF TG_OP <> 'DELETE' THEN
+            PERFORM dbo.verificar_departamento_sessao(NEW.func_empresa);
+        END IF;
+    END IF;
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+GO
+
+CREATE TRIGGER trg_funcionarios_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.funcionarios
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao_funcionario();
+GO
+CREATE TRIGGER trg_acidentes_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.acidentes
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('aci_func');
+GO
+CREATE TRIGGER trg_afastamentos_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.afastamentos
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('afa_func');
+GO
+CREATE TRIGGER trg_alteracoes_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.alteracoes
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('alt_func');
+GO
+CREATE TRIGGER trg_bcohorasdesconsiderados_departamento BEFORE INSERT OR UPDATE OR DELETE
+    ON dbo.bcohorasdesconsiderados
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('bcod_func');
+GO
+CREATE TRIGGER trg_biometrias_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.biometrias
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('bio_func');
+GO
+CREATE TRIGGER trg_crachas_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.crachas
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('cra_func');
+GO
+CREATE TRIGGER trg_emails_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.emails
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('email_funcionario');
+GO
+CREATE TRIGGER trg_ferias_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.ferias
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('fer_func');
+GO
+CREATE TRIGGER trg_hmovel_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.hmovel
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('hrm_func');
+GO
+CREATE TRIGGER trg_hora_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.hora
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('hr_func');
+GO
+CREATE TRIGGER trg_horaescala_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.horaescala
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('hre_func');
+GO
+CREATE TRIGGER trg_justificativas_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.justificativas
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('jus_func');
+GO
+CREATE TRIGGER trg_justificativaspedidos_departamento BEFORE INSERT OR UPDATE OR DELETE
+    ON dbo.justificativaspedidos
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('jusped_func');
+GO
+CREATE TRIGGER trg_memorandos_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.memorandos
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('memo_func');
+GO
+CREATE TRIGGER trg_observacoes_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.observacoes
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('obs_func');
+GO
+CREATE TRIGGER trg_registro_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.registro
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('reg_func');
+GO
+CREATE TRIGGER trg_terminaisfuncionarios_departamento BEFORE INSERT OR UPDATE OR DELETE
+    ON dbo.terminaisfuncionarios
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('trmf_func');
+GO
+CREATE TRIGGER trg_variaveis_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.variaveis
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('var_func');
+GO

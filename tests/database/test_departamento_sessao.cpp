@@ -353,7 +353,11 @@ TEST_F(DepartamentoSessao, EveryStoredWriterOfAnEmployeeRefusesOneOutsideTheSess
 // an hour-bank line of Ana is refused the same way.
 TEST_F(DepartamentoSessao, TheSheetImportsOfABoundSessionStoreOnlyIntoItsSubtree)
 {
-    db().exec("UPDATE dbo.funcionarios SET func_reg = 'A-1' WHERE func_ind = $1", {Ana});
+    {
+        PgConnection livre;  // a session bound to none
+        livre.open(dbParams());
+        livre.exec("UPDATE dbo.funcionarios SET func_reg = 'A-1' WHERE func_ind = $1", {Ana});
+    }
     const QMap<QString, QString> antes = retrato(Ana);
     EXPECT_EQ(texto("SELECT dbo.importar_funcionarios(p_grupo => 1000, p_empresa => 1010, p_registro => 'A-1', "
                     "p_nome => 'Ana Trocada')"),
@@ -406,4 +410,81 @@ TEST_F(DepartamentoSessao, TheClockFileIsFiledWholeForABoundSession)
     } catch (const WError& e) {
         EXPECT_EQ(e.message(), Recusa);
     }
+}
+
+// The tables of an employee's rows, as a class: each carries the trigger that refuses an outside
+// employee's row to a bound session (the old row's employee and the new one's), or is declared here
+// as one the day builders and the punch import write, whose writers check at their top.
+TEST_F(DepartamentoSessao, EveryTableOfAnEmployeesRowsRefusesAnOutsideRowToTheSession)
+{
+    const QMap<QString, const char*> doMotor{
+        {"aponta", "the days, written by the day builders"},
+        {"apontaimpressao", "the days as printed, written by the period run"},
+        {"bcohoras", "the hour bank, written by the day builders and its stored writers"},
+        {"calculo", "the day totals, written by the day builders and the locked day edits"},
+        {"marcacoes", "the punches, written by the import and the stored punch edits"},
+        {"marcacoestemp", "the import's staging rows"},
+        {"preaponta", "the day's places, written by the day builders"},
+    };
+    retrato(Ana);  // reads the tables' employee columns
+    QStringList falhas;
+    QSet<QString> vistas;
+    for (const auto& [tabela, coluna] : m_colunas) {
+        vistas.insert(tabela);
+        if (doMotor.contains(tabela))
+            continue;
+        const QString funcao = tabela == u"funcionarios" ? QStringLiteral("tg_departamento_sessao_funcionario")
+                                                         : QStringLiteral("tg_departamento_sessao");
+        const QString argumento = tabela == u"funcionarios" ? QString() : coluna;
+        const int gatilhos =
+            db().scalar("SELECT count(*) FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
+                        "WHERE t.tgrelid = ('dbo.' || $1)::regclass AND p.proname = $2 AND NOT t.tgisinternal "
+                        "AND t.tgtype & 1 = 1 AND t.tgtype & 2 = 2 AND t.tgtype & 28 = 28 "
+                        "AND coalesce(convert_from(nullif(rtrim(t.tgargs::text, '\\000'), '')::bytea, 'UTF8'), '') "
+                        "    = $3",
+                        {tabela, funcao, argumento})
+                .toInt();
+        if (gatilhos != 1) {
+            falhas << QStringLiteral("%1: no row trigger %2(%3) before insert, update and delete")
+                          .arg(tabela, funcao, argumento);
+            continue;
+        }
+        // where Ana has rows, touching them is refused and leaves them as they were
+        const QString onde = QStringLiteral("FROM dbo.%1 WHERE %2 = $1").arg(tabela, coluna);
+        if (db().scalar("SELECT count(*) " + onde, {Ana}).toInt() == 0)
+            continue;
+        const QMap<QString, QString> antes = retrato(Ana);
+        for (const QString& sql : {QStringLiteral("UPDATE dbo.%1 SET %2 = %2 WHERE %2 = $1").arg(tabela, coluna),
+                                   QStringLiteral("DELETE ") + onde}) {
+            QString erro = QStringLiteral("ran");
+            try {
+                db().exec(sql, {Ana});
+            } catch (const WError& e) {
+                erro = e.message();
+            }
+            if (erro != Recusa)
+                falhas << QStringLiteral("%1: %2").arg(sql, erro);
+        }
+        if (const QStringList m = mudancas(antes, retrato(Ana)); !m.isEmpty())
+            falhas << QStringLiteral("%1 changed Ana's %2").arg(tabela, m.join(u' '));
+    }
+    EXPECT_TRUE(falhas.isEmpty()) << falhas.join(u'\n').toStdString();
+    for (auto it = doMotor.cbegin(); it != doMotor.cend(); ++it)
+        EXPECT_TRUE(vistas.contains(it.key())) << it.key().toStdString() << " is declared but holds no employee";
+
+    // an employee moved out of the subtree, or into it from outside, or created outside it
+    for (const auto& [sql, p] : QList<std::pair<QString, QVariantList>>{
+             {"UPDATE dbo.funcionarios SET func_empresa = $1 WHERE func_ind = $2", {Empresa, Carla}},
+             {"UPDATE dbo.funcionarios SET func_empresa = $1 WHERE func_ind = $2", {Loja, Ana}},
+             {"INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) VALUES ($1, 'Fora', '2019-01-01')",
+              {Empresa}},
+         }) {
+        try {
+            db().exec(sql, p);
+            ADD_FAILURE() << sql.toStdString() << " ran";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), Recusa) << sql.toStdString();
+        }
+    }
+    EXPECT_EQ(texto("SELECT func_empresa FROM dbo.funcionarios WHERE func_ind = $1", {Carla}), QString::number(Loja));
 }
