@@ -113,6 +113,10 @@ const QStringList& LibpqRoutingVariables();
 // (a missing one fails the connection), so PgConnection::open takes them out of the process's
 // environment before it connects.
 const QStringList& LibpqServiceVariables();
+// libpq's session variables (the session's date style, time zone and planner, sent with every
+// connection's start): PgConnection::open takes them out of the process's environment too, and the
+// tools run without them, so the session is the one the program sets up.
+const QStringList& LibpqSessionVariables();
 
 // One field of a result row. Text values are decoded as UTF-8.
 class PgValue {

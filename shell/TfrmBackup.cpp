@@ -72,6 +72,13 @@ void TfrmBackup::btBackupClick()
 
 void TfrmBackup::btRestaurarClick()
 {
+    // the restore replaces every department's rows: not for a session bound to one
+    if (m_conn.isOpen() &&
+        !m_conn.scalar(QStringLiteral("SELECT coalesce(current_setting('tavrino.departamento', true), '')"))
+             .toString()
+             .isEmpty())
+        ShowError(QStringLiteral("A restauração substitui os dados de todos os departamentos; um usuário vinculado a "
+                                 "um departamento não pode executá-la."));
     const QString path = ui.edCaminhoLocal->text().trimmed();
     if (path.isEmpty())
         ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), ui.edCaminhoLocal);

@@ -602,6 +602,24 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
     }
 }
 
+QList<int> FuncionariosDasLinhas(PgConnection& conn, const QString& tabela, const QString& chave,
+                                 const QString& colunaFuncionario, const QList<int>& chaves)
+{
+    QList<int> out;
+    if (chaves.isEmpty())
+        return out;
+    QVariantList lista;
+    for (const int k : chaves)
+        lista << k;
+    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = ANY ($1::integer[]) AND %1 "
+                                                "IS NOT NULL ORDER BY 1")
+                                     .arg(colunaFuncionario, tabela, chave),
+                                 {PgArray(PgArray::Integer, lista)});
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toInt();
+    return out;
+}
+
 QStringList AvisosApontamento(PgConnection& conn, const QList<int>& funcionarios, const QDate& inicio, const QDate& fim)
 {
     QStringList out;

@@ -23,12 +23,13 @@ $$;
 GO
 
 -- A job the program runs over the whole group, whatever the session's department (the clock-file
--- import: a clock's file is filed whole, or punches would be lost), marks its transaction; the check
--- below lets it pass until the transaction ends.
-CREATE FUNCTION dbo.tk_trabalho_do_grupo()
+-- import: a clock's file is filed whole, or punches would be lost; the default registers of the
+-- staff sheet, which re-point every employee's parameter table), marks its transaction; the checks
+-- below let it pass until the transaction ends, or until the job unmarks it (p_ligado false).
+CREATE FUNCTION dbo.tk_trabalho_do_grupo(p_ligado boolean DEFAULT true)
 RETURNS void
 LANGUAGE sql AS $$
-    SELECT set_config('tavrino.grupo_inteiro', 'on', true)
+    SELECT set_config('tavrino.grupo_inteiro', CASE WHEN p_ligado THEN 'on' ELSE '' END, true)
 $$;
 GO
 
