@@ -5,6 +5,7 @@
 #include "PgConnection.h"
 #include "TLinkLabel.h"
 #include "TWButtonsDialog.h"
+#include "TWLogin.h"
 #include "TWRegistry.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
@@ -73,10 +74,10 @@ void TfrmBackup::btBackupClick()
 void TfrmBackup::btRestaurarClick()
 {
     // the restore replaces every department's rows: not for a session bound to one
-    if (m_conn.isOpen() &&
-        !m_conn.scalar(QStringLiteral("SELECT coalesce(current_setting('tavrino.departamento', true), '')"))
-             .toString()
-             .isEmpty())
+    bool vinculada = false;
+    for (const auto& [nome, valor] : m_conn.params().sessionSettings)
+        vinculada = vinculada || (nome == DepartamentoDaSessao && !valor.isEmpty());
+    if (vinculada)
         ShowError(QStringLiteral("A restauração substitui os dados de todos os departamentos; um usuário vinculado a "
                                  "um departamento não pode executá-la."));
     const QString path = ui.edCaminhoLocal->text().trimmed();

@@ -25,6 +25,7 @@
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TfrmBackup.h"
 #include "TfrmMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "WErrors.h"
@@ -539,6 +540,36 @@ TEST_F(DepartmentRoads, TheRecentListRestoredFromAnotherLoginsSettingsOffersOnly
     EXPECT_EQ(ListaFuncionariosPorChave(dm.Conn, {Carla}).size(), 1);
     main.reset();  // the window writes the list back
     EXPECT_EQ(OpFuncItemsValues.Ler(reg), (QStringList{QString::number(Carla), QString::number(Ana)}));
+}
+
+// What replaces or runs over the whole database is not for a clerk bound to a department: the import
+// from the previous version, the support window and the restore of a backup are refused with a
+// message saying why, before anything is opened or read.
+TEST_F(DepartmentRoads, TheJobsOverTheWholeDatabaseAreRefusedToTheClerk)
+{
+    FechaModais fecha;
+    const std::pair<const char*, const char*> janelas[] = {
+        {"AbrirImportacaoHorvane3", "A importação do Horvane 3 substitui os dados de todos os departamentos; um "
+                                    "usuário vinculado a um departamento não pode executá-la."},
+        {"AbrirSuporteHorvane", "A janela de suporte executa comandos sobre o banco de dados inteiro; um usuário "
+                                "vinculado a um departamento não pode abri-la."},
+    };
+    for (const auto& [nome, mensagem] : janelas) {
+        Messages m;
+        marcarJanelas();
+        EXPECT_THROW(SessaoAtual().Abrir(nome, {}), WAbort) << nome;
+        EXPECT_EQ(m.texts, QStringList{QString::fromUtf8(mensagem)}) << nome;
+        EXPECT_EQ(novasVisiveis(), 0) << nome;
+    }
+    Messages m;
+    TfrmBackup w(dm.Conn, reg, "srv", dbParams().database);
+    w.OnSelectBackupFile = [](const QString&) {
+        ADD_FAILURE() << "a backup file was asked for";
+        return QString();
+    };
+    EXPECT_THROW(w.btRestaurarClick(), WAbort);
+    EXPECT_EQ(m.texts, QStringList{"A restauração substitui os dados de todos os departamentos; um usuário "
+                                   "vinculado a um departamento não pode executá-la."});
 }
 
 // The server's session holds the clerk's department from his login on, on every further connection of
