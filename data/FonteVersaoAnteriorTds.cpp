@@ -72,8 +72,8 @@ void iniciarBiblioteca()
 // environment before a connection opens, as libpq's do.
 void esquecerAmbienteFreeTds()
 {
-    for (const char* nome : {"TDSHOST", "TDSPORT", "TDSVER", "TDSQUERY", "DSQUERY", "TDSDUMP", "TDSDUMPCONFIG",
-                             "FREETDS", "FREETDSCONF"})
+    for (const char* nome :
+         {"TDSHOST", "TDSPORT", "TDSVER", "TDSQUERY", "DSQUERY", "TDSDUMP", "TDSDUMPCONFIG", "FREETDS", "FREETDSCONF"})
         if (qEnvironmentVariableIsSet(nome))
             qunsetenv(nome);
 }
@@ -131,8 +131,8 @@ public:
                      .arg(ca.isEmpty() ? QStringLiteral("system") : ca);
         QFile f(m_pasta.filePath(QStringLiteral("freetds.conf")));
         if (!m_pasta.isValid() || !f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0)
-            throw WError(QStringLiteral("Não foi possível preparar a conexão criptografada com o servidor %1.")
-                             .arg(servidor));
+            throw WError(
+                QStringLiteral("Não foi possível preparar a conexão criptografada com o servidor %1.").arg(servidor));
         m_arquivo = f.fileName();
     }
     QString Secao() const { return m_secao; }
