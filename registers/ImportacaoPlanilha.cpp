@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -384,22 +385,57 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
                                                  const TOpcoesImportacaoFuncionarios& o)
 {
     TPreviaFuncionarios p;
-    QStringList registros, departamentos, cargos;
+    QStringList departamentos;
+    for (int r = std::max(0, o.LinhaInicial); r < linhas.size(); ++r)
+        if (!celula(linhas[r], 0).isEmpty() && !celula(linhas[r], 3).isEmpty())
+            departamentos << celula(linhas[r], 3);
+    auto json = [](const QStringList& l) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(l)).toJson(QJsonDocument::Compact));
+    };
+    // New names in sheet order, each with its first spelling.
+    auto novos = [&](const QString& chave, const QString& existe, const QStringList& valores) {
+        QStringList out;
+        const PgResult r = conn.exec(QStringLiteral("SELECT v FROM (SELECT DISTINCT ON (%1) x.v, x.n FROM "
+                                                    "json_array_elements_text($2::json) WITH ORDINALITY AS x(v, n) "
+                                                    "WHERE NOT EXISTS (%2) ORDER BY %1, x.n) d ORDER BY n")
+                                         .arg(chave, existe),
+                                     {o.Grupo, json(valores)});
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    };
+    // The server compares as the import's procedure does (its lower(), blanks trimmed, within the group),
+    // so a spelling it takes for the same name is counted once.
+    p.NovosDepartamentos = novos(
+        QStringLiteral("lower(x.v)"),
+        QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
+        departamentos);
+    // names of the group that only departments outside the session's subtree bear: the procedure
+    // refuses their lines before it writes anything of them
+    const QStringList semDentro = novos(QStringLiteral("lower(x.v)"),
+                                        QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND "
+                                                       "lower(rtrim(e.emp_nome)) = lower(x.v) AND "
+                                                       "dbo.fn_departamento_permitido(e.emp_ind)"),
+                                        departamentos);
+    QSet<QString> deFora;
+    for (const QString& d : semDentro)
+        if (!p.NovosDepartamentos.contains(d)) {
+            p.DepartamentosDeFora << d;
+            deFora.insert(d.toLower());
+        }
+    QStringList registros, cargos;
     for (int r = std::max(0, o.LinhaInicial); r < linhas.size(); ++r) {
         const QStringList& l = linhas[r];
         if (celula(l, 0).isEmpty())
             continue;
+        if (deFora.contains(celula(l, 3).toLower())) {
+            ++p.LinhasDeFora;
+            continue;
+        }
         registros << celula(l, 0);
-        if (!celula(l, 3).isEmpty())
-            departamentos << celula(l, 3);
         if (!celula(l, 2).isEmpty())
             cargos << celula(l, 2);
     }
-    auto json = [](const QStringList& l) {
-        return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(l)).toJson(QJsonDocument::Compact));
-    };
-    // The server compares as the import's procedure does (its lower(), blanks trimmed, within the group),
-    // so a spelling it takes for the same name is counted once.
     if (!o.IgnorarRepetidos) {
         p.Novos = int(registros.size());  // every row inserts an employee
     } else {
@@ -417,31 +453,6 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
         p.Existentes = r.value(0, 1).toInt();
         p.Recusados = r.value(0, 2).toInt();
     }
-    // New names in sheet order, each with its first spelling.
-    auto novos = [&](const QString& chave, const QString& existe, const QStringList& valores) {
-        QStringList out;
-        const PgResult r = conn.exec(QStringLiteral("SELECT v FROM (SELECT DISTINCT ON (%1) x.v, x.n FROM "
-                                                    "json_array_elements_text($2::json) WITH ORDINALITY AS x(v, n) "
-                                                    "WHERE NOT EXISTS (%2) ORDER BY %1, x.n) d ORDER BY n")
-                                         .arg(chave, existe),
-                                     {o.Grupo, json(valores)});
-        for (int i = 0; i < r.rowCount(); ++i)
-            out << r.value(i, 0).toString();
-        return out;
-    };
-    p.NovosDepartamentos = novos(
-        QStringLiteral("lower(x.v)"),
-        QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
-        departamentos);
-    // names of the group that only departments outside the session's subtree bear
-    const QStringList semDentro = novos(QStringLiteral("lower(x.v)"),
-                                        QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND "
-                                                       "lower(rtrim(e.emp_nome)) = lower(x.v) AND "
-                                                       "dbo.fn_departamento_permitido(e.emp_ind)"),
-                                        departamentos);
-    for (const QString& d : semDentro)
-        if (!p.NovosDepartamentos.contains(d))
-            p.DepartamentosDeFora << d;
     // Job titles are stored as typed and looked up whatever their case, as the procedure does.
     p.NovosCargos = novos(QStringLiteral("lower(btrim(x.v))"),
                           QStringLiteral("SELECT 1 FROM dbo.cargos c WHERE c.car_grupo = $1 "
@@ -478,8 +489,10 @@ QString TextoPreviaFuncionarios(const TPreviaFuncionarios& p, bool gerarRegistro
                                 "ver: as linhas deles são recusadas")
                      .arg(p.Recusados);
     if (!p.DepartamentosDeFora.isEmpty())
-        itens << QStringLiteral("nada nos departamentos que o usuário não pode ver (%1): as linhas deles são recusadas")
-                     .arg(nomes(p.DepartamentosDeFora));
+        itens << QStringLiteral("nada nos departamentos que o usuário não pode ver (%1): as %2 linha(s) deles são "
+                                "recusadas")
+                     .arg(nomes(p.DepartamentosDeFora))
+                     .arg(p.LinhasDeFora);
     QString texto = QStringLiteral("A importação vai gravar:\n- ") + itens.join(QStringLiteral(";\n- ")) + u'.';
     if (gerarRegistros)
         texto += QStringLiteral(

@@ -101,6 +101,7 @@ struct TPreviaFuncionarios {
     QStringList NovosDepartamentos;  // names as in the sheet, in sheet order
     // department names found only outside the session's subtree: their rows are refused
     QStringList DepartamentosDeFora;
+    int LinhasDeFora = 0;  // the sheet's lines of those departments
     QStringList NovosCargos;
     QString AcimaDoInicio;  // employees above the start line, which the import leaves out (AvisoAcimaDoInicio)
 };

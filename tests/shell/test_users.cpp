@@ -265,9 +265,9 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
         ASSERT_FALSE(Controle<QGroupBox>(dlg, "pnGrupo")->isHidden());
         // beside the binding, what a bound user still runs over the whole group, and what he may not run
         const QString grupo = Controle<QLabel>(dlg, "lbGrupoTrabalhos")->text();
-        for (const char* trabalho : {"importação de marcações dos relógios", "dias refeitos ao fim",
-                                     "início de um novo apontamento", "registros padrão da importação de planilha",
-                                     "importação do Horvane 3", "restauração de backup", "janela de suporte"})
+        for (const char* trabalho :
+             {"importação de marcações dos relógios", "dias refeitos ao fim", "início do apontamento",
+              "registros padrão da planilha", "importar do Horvane 3", "restaurar backup", "abrir o suporte"})
             EXPECT_TRUE(grupo.contains(QString::fromUtf8(trabalho))) << trabalho;
         EXPECT_TRUE(Controle<QRadioButton>(dlg, "rbGrupoTodos")->isChecked());
         EXPECT_FALSE(Controle<TWComboBox>(dlg, "edGrupo")->isEnabled());
