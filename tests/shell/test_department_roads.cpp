@@ -16,6 +16,7 @@
 #include "Passwords.h"
 #include "PrincipalComum.h"
 #include "SelecaoAtual.h"
+#include "StatusPonto.h"
 #include "TDM.h"
 #include "TWComboBox.h"
 #include "TWLancadores.h"
@@ -109,6 +110,7 @@ protected:
                 livre.exec(QStringLiteral("SELECT dbo.marcacao_digitar(1001, '2019-01-09', '2019-01-09 %1', %2, 1)")
                                .arg(QString::fromLatin1(hora))
                                .arg(++posicao));
+            livre.exec("SELECT dbo.marcacao_digitar(1003, '2019-01-09', '2019-01-09 08:00', 1, 1)");
             livre.exec("SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-08', p_descricao => 'Médico')");
             livre.exec("SELECT dbo.bancohoras_manual(p_func => 1001, p_data => '2019-01-11', p_valor => '1:00', "
                        "p_status => dbo.tk_bco_extd_manual())");
@@ -484,16 +486,17 @@ TEST_F(DepartmentRoads, EveryListWindowsActionsOnAnotherDepartmentsRowsAreRefuse
 // The lists the clerk opens himself keep to his subtree: the group's punch list shows none of Ana's.
 TEST_F(DepartmentRoads, ThePunchListOfTheGroupShowsOnlyTheClerksDepartment)
 {
-    TWAberto aberto = SessaoAtual().Abrir("AbrirMarcacoesStatus", {{"status", 0}});
+    TWAberto aberto = SessaoAtual().Abrir("AbrirMarcacoesStatus", {{"status", MARCACOES_TODAS}});
     auto* lista = qobject_cast<TWListWindow*>(aberto.Janela);
     ASSERT_NE(lista, nullptr);
-    int doGrupo = 0;
+    int daAna = 0, daCarla = 0;
     for (int r = lista->Grid()->FixedRows(); r < lista->Grid()->RowCount(); ++r)
         for (int c = 0; c < lista->Grid()->ColCount(); ++c) {
-            EXPECT_NE(lista->Grid()->Cells(c, r).trimmed(), "Ana Teste") << "row " << r;
-            doGrupo += lista->Grid()->Cells(c, r).trimmed() == u"Ana Teste";
+            daAna += lista->Grid()->Cells(c, r).trimmed() == u"Ana Teste";
+            daCarla += lista->Grid()->Cells(c, r).trimmed() == u"Carla Teste";
         }
-    EXPECT_EQ(doGrupo, 0);
+    EXPECT_EQ(daAna, 0);
+    EXPECT_GT(daCarla, 0) << "the clerk's own punch is listed";
     lista->close();
 }
 
