@@ -23,6 +23,14 @@ const TWLancador* TWLancadores::Procurar(const QString& nome) const
 
 QStringList TWLancadores::Nomes() const { return m_lancadores.keys(); }
 
+void TWLancadores::DeclararChave(const QString& nome, TWChaveLancador chave)
+{
+    const auto it = m_lancadores.find(nome);
+    if (it == m_lancadores.end())
+        throw WError(QStringLiteral("Janela não registrada: %1").arg(nome));
+    it->Chave = std::move(chave);
+}
+
 void TWLancadores::VerificarEntradas(TWVerificacaoEntradas verificacao)
 {
     if (verificacao)
@@ -42,8 +50,12 @@ TWAberto TWLancadores::Abrir(TWSessao& sessao, const QString& nome, const QVaria
             login->CheckAccess(direito);
     }
     const TWArgumentos argumentos(nome, args);
+    // a key handed to a launcher that did not say what its key is would pass unchecked
+    if (lancador->Chave.Tipo == TWChaveLancador::Nenhuma && argumentos.Tem(QStringLiteral("chave")) &&
+        argumentos.Chave() != 0)
+        throw WError(QStringLiteral("A janela %1 não recebe o argumento \"chave\".").arg(nome));
     for (const TWVerificacaoEntradas& verificar : m_verificacoes)
-        verificar(sessao, argumentos);
+        verificar(sessao, argumentos, *lancador);
     return lancador->Fabrica(sessao, argumentos, *lancador);
 }
 

@@ -61,6 +61,26 @@ private:
 struct TWLancador;
 using TWFabricaJanela = std::function<TWAberto(TWSessao& sessao, const TWArgumentos& args, const TWLancador& lancador)>;
 
+// What a launcher's "chave" names, so that the inputs' check reaches the employee or the department
+// behind it: a row of a register of the group, which is no employee's (job titles, holidays,
+// schedules, reports...); a row of a table of an employee's rows (the table, its key column and the
+// column of the row's employee); or a department. A launcher that reads "chave" says which; one
+// that says nothing is refused a key (TWLancadores::Abrir), so a new launcher cannot take an
+// employee's row by its key unchecked.
+struct TWChaveLancador {
+    enum TTipo { Nenhuma, DoGrupo, DoFuncionario, Departamento };
+    TTipo Tipo = Nenhuma;
+    QString Tabela, Coluna, ColunaFuncionario;
+
+    static TWChaveLancador Grupo() { return {DoGrupo, {}, {}, {}}; }
+    static TWChaveLancador Funcionario(const char* tabela, const char* coluna, const char* colunaFuncionario)
+    {
+        return {DoFuncionario, QString::fromLatin1(tabela), QString::fromLatin1(coluna),
+                QString::fromLatin1(colunaFuncionario)};
+    }
+    static TWChaveLancador DeDepartamento() { return {Departamento, {}, {}, {}}; }
+};
+
 struct TWLancador {
     QString Nome;
     // Every one of these rights opens the window; none = a window without a right of its own.
@@ -69,11 +89,15 @@ struct TWLancador {
     QString DireitoEditar;
     QString DireitoExcluir;
     TWFabricaJanela Fabrica;
+    // What its "chave" is (none: it takes no key).
+    TWChaveLancador Chave = {};
 };
 
-// A check of the inputs that every launcher's share, whatever window it builds (the employees a
-// user bound to a department may reach): it refuses by throwing, before any window is built.
-using TWVerificacaoEntradas = std::function<void(TWSessao& sessao, const TWArgumentos& args)>;
+// A check of the inputs that every launcher's share, whatever window it builds (the employees and
+// departments a user bound to a department may reach, the launcher's key among them): it refuses by
+// throwing, before any window is built.
+using TWVerificacaoEntradas =
+    std::function<void(TWSessao& sessao, const TWArgumentos& args, const TWLancador& lancador)>;
 
 class TWLancadores {
 public:
@@ -83,6 +107,9 @@ public:
     QStringList Nomes() const;
     // A library that owns a kind of input adds its check once, at start-up.
     void VerificarEntradas(TWVerificacaoEntradas verificacao);
+    // A registered launcher's key, declared after its registration (the registries of the libraries
+    // that build their launchers in bulk); an unknown name is a programming error (WError).
+    void DeclararChave(const QString& nome, TWChaveLancador chave);
 
     // Checks the launcher's rights against the session's login (the refusal "Acesso Não Liberado: ..."),
     // then the inputs, then builds the window. An unregistered name, or rights with no login to grant

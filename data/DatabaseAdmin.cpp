@@ -20,23 +20,26 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
+namespace {}  // namespace
 
 // The tools connect with the connection's own text, given as --dbname (it holds no secret); the
-// password alone travels in the environment. None of libpq's routing or TLS variables reaches them,
-// nor a user or database of the workstation's own; PGPASSFILE stays, for a login without a stored
-// password.
-QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
+// password alone travels in the environment. None of libpq's routing, TLS or session variables
+// reaches them, nor a user, database or client encoding of the workstation's own; PGPASSFILE stays,
+// for a login without a stored password.
+QProcessEnvironment ToolEnvironment(const PgConnectionParams& p)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& k : LibpqRoutingVariables())
-        env.remove(k);
-    for (const char* k : {"PGUSER", "PGPASSWORD", "PGDATABASE", "PGAPPNAME", "PGCONNECT_TIMEOUT"})
+    for (const QStringList* names : {&LibpqRoutingVariables(), &LibpqSessionVariables()})
+        for (const QString& k : *names)
+            env.remove(k);
+    for (const char* k : {"PGUSER", "PGPASSWORD", "PGDATABASE", "PGAPPNAME", "PGCONNECT_TIMEOUT", "PGCLIENTENCODING"})
         env.remove(QString::fromLatin1(k));
     if (!p.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), p.password);
     return env;
 }
+
+namespace {
 
 // The one definition of an administrator (see the header). Every name is pg_catalog's, written in full,
 // operators too: a database's own schemas can hold functions and operators of the same names. The
@@ -111,7 +114,7 @@ void runTool(const QString& tool, const QStringList& args, const PgConnectionPar
     const QString folder = PgToolsFolder(serverVersionOf(p));
     proc.setProgram(folder.isEmpty() ? tool : folder + tool);
     proc.setArguments(QStringList{QStringLiteral("--dbname=") + QString::fromUtf8(PgConnectionText(p))} + args);
-    proc.setProcessEnvironment(toolEnvironment(p));
+    proc.setProcessEnvironment(ToolEnvironment(p));
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start();
     if (!proc.waitForStarted(30000))

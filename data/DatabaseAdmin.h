@@ -6,6 +6,7 @@
 #include "PgConnection.h"
 #include "SqlScripts.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // What the program counts as an administrator: a role that is, or is a member of (directly or through
@@ -44,6 +45,11 @@ void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QStri
 
 // The folder of the PostgreSQL client tools matching the server's major version, "" = the PATH.
 QString PgToolsFolder(int serverVersion);
+
+// The environment pg_dump and pg_restore run in: the workstation's, without any of libpq's routing,
+// TLS or session variables nor a user, database or client encoding of its own; the login's password
+// as PGPASSWORD when it has one.
+QProcessEnvironment ToolEnvironment(const PgConnectionParams& params);
 
 // Writes a custom-format dump of the database into fileName, or into fileName numbered
 // (name_0001.bak, ...) when that file exists; returns the name written. The folder is created.

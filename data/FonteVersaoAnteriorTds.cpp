@@ -1,11 +1,19 @@
 // The previous version's SQL Server databases read through FreeTDS's db-lib.
 #include "FonteVersaoAnterior.h"
 
+#include "SqlScripts.h"
+
 #include <sybfront.h>
 #include <sybdb.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <optional>
 
 namespace {
 // db-lib reports through process-wide handlers; the last report is kept for the message raised.
@@ -58,6 +66,84 @@ void iniciarBiblioteca()
     if (!iniciado)
         throw WError(QStringLiteral("Não foi possível iniciar a biblioteca de acesso ao SQL Server (FreeTDS)."));
 }
+
+// FreeTDS's own environment: a host, port or protocol of the workstation would take the place of
+// the ones typed, and a dump file would keep the login packets. They leave the process's
+// environment before a connection opens, as libpq's do.
+void esquecerAmbienteFreeTds()
+{
+    for (const char* nome :
+         {"TDSHOST", "TDSPORT", "TDSVER", "TDSQUERY", "DSQUERY", "TDSDUMP", "TDSDUMPCONFIG", "FREETDS", "FREETDSCONF"})
+        if (qEnvironmentVariableIsSet(nome))
+            qunsetenv(nome);
+}
+
+// The server field: "host", "host:porta" or "host\instância".
+struct TServidorTds {
+    QString host, porta, instancia;
+};
+
+TServidorTds partesServidor(const QString& servidor)
+{
+    TServidorTds s;
+    const QString t = servidor.trimmed();
+    if (const qsizetype barra = t.indexOf(u'\\'); barra >= 0) {
+        s.host = t.left(barra);
+        s.instancia = t.mid(barra + 1);
+    } else if (const qsizetype dois = t.lastIndexOf(u':'); dois > 0 && t.count(u':') == 1) {
+        s.host = t.left(dois);
+        s.porta = t.mid(dois + 1);
+    } else {
+        s.host = t;
+    }
+    return s;
+}
+
+// A server on the network is reached only with the connection encrypted and the server's
+// certificate checked: db-lib has no login property for either (FreeTDS does not implement
+// DBSETLENCRYPT), so the server is described in a freetds.conf of the connection's own, under a
+// name no other file holds, with "encryption = require" (no login is sent to a server that cannot
+// encrypt) and the CA file (the program's, else the system's authorities) with the host name checked.
+class TConfiguracaoTds {
+public:
+    TConfiguracaoTds(const QString& servidor, const QString& ca)
+    {
+        const TServidorTds s = partesServidor(servidor);
+        static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9._-]+$"));
+        static const QRegularExpression numero(QStringLiteral("^[0-9]{1,5}$"));
+        if (!nome.match(s.host).hasMatch() || (!s.porta.isEmpty() && !numero.match(s.porta).hasMatch()) ||
+            (!s.instancia.isEmpty() && !nome.match(s.instancia).hasMatch()))
+            throw WError(QStringLiteral("O servidor \"%1\" não pôde ser lido: informe o nome ou o endereço do "
+                                        "servidor, seguido de \":porta\" ou de \"\\instância\" se preciso.")
+                             .arg(servidor));
+        if (ca.contains(u'\n') || ca.contains(u';') || ca.contains(u'#'))
+            throw WError(QStringLiteral("O arquivo do certificado da CA \"%1\" tem no nome um caractere que a "
+                                        "biblioteca do SQL Server (FreeTDS) não lê (\";\" ou \"#\"): renomeie-o.")
+                             .arg(ca));
+        m_secao = QStringLiteral("tavrino4_") + QUuid::createUuid().toString(QUuid::Id128);
+        QString texto = QStringLiteral("[%1]\n\thost = %2\n").arg(m_secao, s.host);
+        if (!s.instancia.isEmpty())
+            texto += QStringLiteral("\tinstance = %1\n").arg(s.instancia);
+        else if (!s.porta.isEmpty())
+            texto += QStringLiteral("\tport = %1\n").arg(s.porta);
+        texto += QStringLiteral("\ttds version = auto\n\tencryption = require\n\tca file = %1\n"
+                                "\tcheck certificate hostname = yes\n")
+                     .arg(ca.isEmpty() ? QStringLiteral("system") : ca);
+        QFile f(m_pasta.filePath(QStringLiteral("freetds.conf")));
+        if (!m_pasta.isValid() || !f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0)
+            throw WError(
+                QStringLiteral("Não foi possível preparar a conexão criptografada com o servidor %1.").arg(servidor));
+        m_arquivo = f.fileName();
+    }
+    QString Secao() const { return m_secao; }
+    // The file for db-lib while the connection opens (read at dbopen only).
+    void Usar() const { qputenv("FREETDSCONF", QFile::encodeName(m_arquivo)); }
+    ~TConfiguracaoTds() { qunsetenv("FREETDSCONF"); }
+
+private:
+    QTemporaryDir m_pasta;
+    QString m_secao, m_arquivo;
+};
 
 TTipoColunaAnterior tipoDe(int t)
 {
@@ -113,8 +199,31 @@ public:
         DBSETLPWD(login, c.senha.toUtf8().constData());
         DBSETLAPP(login, "tavrino4");
         DBSETLCHARSET(login, "UTF-8");
-        m_proc = dbopen(login, c.servidor.toUtf8().constData());
+        esquecerAmbienteFreeTds();
+        const bool rede = ServerPlace(partesServidor(c.servidor).host) == TServerPlace::Network;
+        if (rede) {
+            std::optional<TConfiguracaoTds> conf;
+            try {
+                conf.emplace(c.servidor, c.sslRootCert);
+            } catch (...) {
+                dbloginfree(login);
+                throw;
+            }
+            conf->Usar();
+            m_proc = dbopen(login, conf->Secao().toUtf8().constData());
+        } else {
+            m_proc = dbopen(login, c.servidor.toUtf8().constData());
+        }
         dbloginfree(login);
+        if (!m_proc && rede)
+            throw WError(
+                QStringLiteral("Não foi possível conectar ao servidor %1: %2\n\nUm SQL Server da rede só é usado com a "
+                               "conexão criptografada e o certificado do servidor conferido, para que a senha não "
+                               "trafegue aberta. Ative a criptografia no SQL Server (\"Forçar criptografia\", com um "
+                               "certificado emitido para o nome do servidor por uma autoridade certificadora que esta "
+                               "estação conheça, ou a do campo \"Certificado da CA\" da configuração do banco de "
+                               "dados) e informe em \"Servidor\" o nome que está no certificado.")
+                    .arg(c.servidor, ultimoErro()));
         if (!m_proc)
             throw WError(QStringLiteral("Não foi possível conectar ao servidor %1: %2").arg(c.servidor, ultimoErro()));
         if (!c.banco.isEmpty() && dbuse(m_proc, c.banco.toUtf8().constData()) == FAIL) {

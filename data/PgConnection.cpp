@@ -100,16 +100,18 @@ void refuseNul(const QByteArray& text)
 
 // A service named in the environment is looked up whatever the keywords say: its entries would fill
 // what a connection leaves to libpq (the password, a client certificate), and a missing one fails the
-// connection. It leaves the process's environment before a connection opens: the first one opens on
-// the main thread before any other thread connects, and later ones find it gone unless something put
-// it back.
-void forgetServiceEnvironment()
+// connection; the session variables would set the session's time zone, date style and planner
+// against the program's own. They leave the process's environment before a connection opens: the
+// first one opens on the main thread before any other thread connects, and later ones find them gone
+// unless something put them back.
+void forgetLibpqEnvironment()
 {
-    for (const QString& name : LibpqServiceVariables()) {
-        const QByteArray n = name.toLatin1();
-        if (qEnvironmentVariableIsSet(n.constData()))
-            qunsetenv(n.constData());  // Qt's environment functions lock on their own
-    }
+    for (const QStringList* names : {&LibpqServiceVariables(), &LibpqSessionVariables()})
+        for (const QString& name : *names) {
+            const QByteArray n = name.toLatin1();
+            if (qEnvironmentVariableIsSet(n.constData()))
+                qunsetenv(n.constData());  // Qt's environment functions lock on their own
+        }
 }
 
 // What the person at the workstation must fix when the TLS link to the server failed; "" for any other
@@ -646,6 +648,12 @@ const QStringList& LibpqServiceVariables()
     return names;
 }
 
+const QStringList& LibpqSessionVariables()
+{
+    static const QStringList names{QStringLiteral("PGDATESTYLE"), QStringLiteral("PGTZ"), QStringLiteral("PGGEQO")};
+    return names;
+}
+
 QByteArray PgConnectionText(const PgConnectionParams& params)
 {
     if (params.host.trimmed().isEmpty())
@@ -692,7 +700,7 @@ void PgConnection::open(const PgConnectionParams& params)
 
     // The connection text goes as dbname, which libpq reads as a whole text of keywords (the password
     // apart): no environment variable or service entry takes the place of any routing keyword.
-    forgetServiceEnvironment();
+    forgetLibpqEnvironment();
     const QByteArray text = PgConnectionText(params);
     const QByteArray password = params.password.toUtf8();
     refuseNul(password);
@@ -738,12 +746,28 @@ void PgConnection::open(const PgConnectionParams& params)
     PQsetNoticeReceiver(m_conn, noticeReceiver, &m_notices);
     try {
         exec(QString::fromLatin1(SessionSettings));
+        for (const auto& [name, value] : params.sessionSettings)
+            exec(QStringLiteral("SELECT set_config($1, $2, false)"), {name, value});
         if (m_afterConnect)
             m_afterConnect(*this);
     } catch (...) {
         close();
         throw;
     }
+}
+
+void PgConnection::setSessionSetting(const QString& name, const QString& value)
+{
+    if (m_conn && inTransaction())
+        throw WError(QStringLiteral("A configuração %1 da sessão não pode mudar dentro de uma transação.").arg(name));
+    auto& settings = m_params.sessionSettings;
+    const auto it = std::find_if(settings.begin(), settings.end(), [&](const auto& s) { return s.first == name; });
+    if (it != settings.end())
+        it->second = value;
+    else
+        settings.push_back({name, value});
+    if (m_conn)
+        exec(QStringLiteral("SELECT set_config($1, $2, false)"), {name, value});
 }
 
 void PgConnection::close()

@@ -94,6 +94,9 @@ struct PgConnectionParams {
     QString channelBinding;   // "require": only SCRAM bound to the TLS channel logs in; empty = "prefer"
     QString applicationName;  // shown in pg_stat_activity
     int connectTimeout = 15;  // seconds
+    // Settings of the session made on every connection opened with these parameters, each with
+    // set_config(name, value, false) once the connection is up (PgConnection::setSessionSetting).
+    QVector<std::pair<QString, QString>> sessionSettings;
 };
 
 // libpq fills every keyword a connection does not give from its environment (PGHOST, PGHOSTADDR,
@@ -110,6 +113,10 @@ const QStringList& LibpqRoutingVariables();
 // (a missing one fails the connection), so PgConnection::open takes them out of the process's
 // environment before it connects.
 const QStringList& LibpqServiceVariables();
+// libpq's session variables (the session's date style, time zone and planner, sent with every
+// connection's start): PgConnection::open takes them out of the process's environment too, and the
+// tools run without them, so the session is the one the program sets up.
+const QStringList& LibpqSessionVariables();
 
 // One field of a result row. Text values are decoded as UTF-8.
 class PgValue {
@@ -196,6 +203,11 @@ public:
     void open(const PgConnectionParams& params);
     using AfterConnect = std::function<void(PgConnection&)>;
     void setAfterConnect(AfterConnect hook) { m_afterConnect = std::move(hook); }
+    // A setting of the session, made now on this connection and kept in its parameters, so every
+    // connection opened again with them (a reconnection, the further connections of a run that open
+    // with params()) has it too; an empty value clears it. Raises inside a transaction, whose end
+    // would undo it.
+    void setSessionSetting(const QString& name, const QString& value);
     void close();
     bool isOpen() const;
     const PgConnectionParams& params() const { return m_params; }

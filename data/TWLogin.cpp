@@ -88,6 +88,7 @@ bool TWLogin::Login(const QString& login, const QString& password)
             log.setPrefixoFile(QStringLiteral("SUPORTE"));
             log.Add(QStringLiteral("Acesso com a conta de suporte ao banco de dados ") + conn().databaseName());
         }
+        VincularSessao();
         if (OnAfterLogin)
             OnAfterLogin();
         return true;
@@ -149,9 +150,25 @@ bool TWLogin::Login(const QString& login, const QString& password)
     else
         c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_ultimo_acesso = LOCALTIMESTAMP(0) WHERE usu_ind = $1"),
                {id});
+    VincularSessao();
     if (OnAfterLogin)
         OnAfterLogin();
     return true;
+}
+
+const QString DepartamentoDaSessao = QStringLiteral("tavrino.departamento");
+
+void TWLogin::VincularSessao() const
+{
+    if (Connection)
+        Connection->setSessionSetting(DepartamentoDaSessao,
+                                      DepartmentId > 0 ? QString::number(DepartmentId) : QString());
+}
+
+void TWLogin::DefinirDepartamento(int departamento)
+{
+    DepartmentId = departamento;
+    VincularSessao();
 }
 
 void TWLogin::LoadUserFunctions()

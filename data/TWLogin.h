@@ -68,6 +68,11 @@ public:
     QString Email;
     int GroupId = 0;
     int DepartmentId = 0;
+    // The department the login is bound to, as the server's session knows it: set on Connection
+    // (and so on every further connection opened with its parameters) at each login, and again by
+    // whatever changes DepartmentId or the active group; 0 clears it.
+    void VincularSessao() const;
+    void DefinirDepartamento(int departamento);
 
     QString Server;
     QString Database;
@@ -85,6 +90,9 @@ private:
     int m_triedUserId = 0;
     int m_failures = 0;
 };
+
+// The session setting that holds the login's department (read by dbo.fn_departamento_sessao()).
+extern const QString DepartamentoDaSessao;
 
 // The stored form of a login: upper-cased and scrambled with factor 1.
 QString LoginKey(const QString& login);

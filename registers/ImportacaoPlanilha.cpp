@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -396,35 +397,13 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
                                                  const TOpcoesImportacaoFuncionarios& o)
 {
     TPreviaFuncionarios p;
-    QStringList registros, departamentos, cargos;
-    for (int r = std::max(0, o.LinhaInicial); r < linhas.size(); ++r) {
-        const QStringList& l = linhas[r];
-        if (celula(l, 0).isEmpty())
-            continue;
-        registros << celula(l, 0);
-        if (!celula(l, 3).isEmpty())
-            departamentos << celula(l, 3);
-        if (!celula(l, 2).isEmpty())
-            cargos << celula(l, 2);
-    }
+    QStringList departamentos;
+    for (int r = std::max(0, o.LinhaInicial); r < linhas.size(); ++r)
+        if (!celula(linhas[r], 0).isEmpty() && !celula(linhas[r], 3).isEmpty())
+            departamentos << celula(linhas[r], 3);
     auto json = [](const QStringList& l) {
         return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(l)).toJson(QJsonDocument::Compact));
     };
-    // The server compares as the import's procedure does (its lower(), blanks trimmed, within the group),
-    // so a spelling it takes for the same name is counted once.
-    if (!o.IgnorarRepetidos) {
-        p.Novos = int(registros.size());  // every row inserts an employee
-    } else {
-        const PgResult r = conn.exec(
-            QStringLiteral("SELECT count(*) FILTER (WHERE NOT d.existe), count(*) FILTER (WHERE d.existe) FROM ("
-                           "SELECT DISTINCT lower(x.v) AS reg, EXISTS (SELECT 1 FROM dbo.funcionarios f JOIN "
-                           "dbo.empresas e ON e.emp_ind = f.func_empresa "
-                           "WHERE e.emp_grupo = $1 AND lower(rtrim(f.func_reg)) = lower(x.v)) AS existe "
-                           "FROM json_array_elements_text($2::json) AS x(v)) d"),
-            {o.Grupo, json(registros)});
-        p.Novos = r.value(0, 0).toInt();
-        p.Existentes = r.value(0, 1).toInt();
-    }
     // New names in sheet order, each with its first spelling.
     auto novos = [&](const QString& chave, const QString& existe, const QStringList& valores) {
         QStringList out;
@@ -437,10 +416,55 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
             out << r.value(i, 0).toString();
         return out;
     };
+    // The server compares as the import's procedure does (its lower(), blanks trimmed, within the group),
+    // so a spelling it takes for the same name is counted once.
     p.NovosDepartamentos = novos(
         QStringLiteral("lower(x.v)"),
         QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
         departamentos);
+    // names of the group that only departments outside the session's subtree bear: the procedure
+    // refuses their lines before it writes anything of them
+    const QStringList semDentro = novos(QStringLiteral("lower(x.v)"),
+                                        QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND "
+                                                       "lower(rtrim(e.emp_nome)) = lower(x.v) AND "
+                                                       "dbo.fn_departamento_permitido(e.emp_ind)"),
+                                        departamentos);
+    QSet<QString> deFora;
+    for (const QString& d : semDentro)
+        if (!p.NovosDepartamentos.contains(d)) {
+            p.DepartamentosDeFora << d;
+            deFora.insert(d.toLower());
+        }
+    QStringList registros, cargos;
+    for (int r = std::max(0, o.LinhaInicial); r < linhas.size(); ++r) {
+        const QStringList& l = linhas[r];
+        if (celula(l, 0).isEmpty())
+            continue;
+        if (deFora.contains(celula(l, 3).toLower())) {
+            ++p.LinhasDeFora;
+            continue;
+        }
+        registros << celula(l, 0);
+        if (!celula(l, 2).isEmpty())
+            cargos << celula(l, 2);
+    }
+    if (!o.IgnorarRepetidos) {
+        p.Novos = int(registros.size());  // every row inserts an employee
+    } else {
+        // a register of the session's subtree is updated; one found only outside it refuses its row
+        const PgResult r = conn.exec(
+            QStringLiteral("SELECT count(*) FILTER (WHERE d.existe IS NULL), count(*) FILTER (WHERE d.existe), "
+                           "count(*) FILTER (WHERE NOT d.existe) FROM ("
+                           "SELECT DISTINCT lower(x.v) AS reg, (SELECT bool_or(dbo.fn_departamento_permitido("
+                           "f.func_empresa)) FROM dbo.funcionarios f JOIN "
+                           "dbo.empresas e ON e.emp_ind = f.func_empresa "
+                           "WHERE e.emp_grupo = $1 AND lower(rtrim(f.func_reg)) = lower(x.v)) AS existe "
+                           "FROM json_array_elements_text($2::json) AS x(v)) d"),
+            {o.Grupo, json(registros)});
+        p.Novos = r.value(0, 0).toInt();
+        p.Existentes = r.value(0, 1).toInt();
+        p.Recusados = r.value(0, 2).toInt();
+    }
     // Job titles are stored as typed and looked up whatever their case, as the procedure does.
     p.NovosCargos = novos(QStringLiteral("lower(btrim(x.v))"),
                           QStringLiteral("SELECT 1 FROM dbo.cargos c WHERE c.car_grupo = $1 "
@@ -472,6 +496,15 @@ QString TextoPreviaFuncionarios(const TPreviaFuncionarios& p, bool gerarRegistro
                                                    .arg(nomes(p.NovosDepartamentos)));
     if (!p.NovosCargos.isEmpty())
         itens << QStringLiteral("%1 cargo(s) novo(s): %2").arg(p.NovosCargos.size()).arg(nomes(p.NovosCargos));
+    if (p.Recusados > 0)
+        itens << QStringLiteral("nada para %1 registro(s) de funcionário(s) de departamentos que o usuário não pode "
+                                "ver: as linhas deles são recusadas")
+                     .arg(p.Recusados);
+    if (!p.DepartamentosDeFora.isEmpty())
+        itens << QStringLiteral("nada nos departamentos que o usuário não pode ver (%1): as %2 linha(s) deles são "
+                                "recusadas")
+                     .arg(nomes(p.DepartamentosDeFora))
+                     .arg(p.LinhasDeFora);
     QString texto = QStringLiteral("A importação vai gravar:\n- ") + itens.join(QStringLiteral(";\n- ")) + u'.';
     if (gerarRegistros)
         texto += QStringLiteral(
@@ -692,6 +725,10 @@ void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModel
 void GerarRegistrosPadrao(PgConnection& conn, int grupo, const QDate& inicio, const QDate& fim)
 {
     PgTransaction tx(conn);
+    // the group's registers, and every employee of the group re-pointed to the new parameter table,
+    // whatever department the session is bound to (unmarked at the end: the sheet's rows that
+    // follow in the same transaction keep to it)
+    conn.exec(QStringLiteral("SELECT dbo.tk_trabalho_do_grupo()"));
     for (const char* sql :
          {"DELETE FROM dbo.eventos WHERE eve_grupo = $1", "DELETE FROM dbo.faixas WHERE fai_grupo = $1",
           "DELETE FROM dbo.feriados WHERE fer_grupo = $1", "DELETE FROM dbo.parametros WHERE par_grupo = $1",
@@ -768,6 +805,7 @@ void GerarRegistrosPadrao(PgConnection& conn, int grupo, const QDate& inicio, co
     for (const char* m : MotivosPadrao)
         conn.exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES ($1, $2)"),
                   {grupo, QString::fromUtf8(m)});
+    conn.exec(QStringLiteral("SELECT dbo.tk_trabalho_do_grupo(false)"));
     tx.commit();
 }
 
@@ -784,10 +822,12 @@ int GrupoImportacao(PgConnection& conn, int grupo)
     return conn.scalar(QStringLiteral("SELECT gru_ind FROM dbo.grupos ORDER BY gru_ind LIMIT 1")).toInt();
 }
 
-int DepartamentoImportacao(PgConnection& conn, int grupo, int depto)
+int DepartamentoImportacao(PgConnection& conn, int grupo, int depto, int departamentoUsuario)
 {
     if (depto != 0)
         return depto;
+    if (departamentoUsuario > 0)
+        return departamentoUsuario;
     return conn
         .scalar(
             QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_grupo = $1 ORDER BY emp_cod, emp_ind LIMIT 1"),
@@ -869,8 +909,11 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
             for (int c = 8; c <= 19; ++c)
                 p << textoOuNulo(celula(l, c));
             p << faixas;
-            conn.exec(SqlFuncionario, p);
-            ++result.Importadas;
+            // -1: a register or department found only outside the user's subtree, nothing written
+            if (conn.scalar(SqlFuncionario, p).toInt() == -1)
+                result.Recusadas << row + 1;
+            else
+                ++result.Importadas;
         }
         tx.commit();
         result.DeFora = LinhasDeFora(linhas, o.LinhaInicial, TModeloPlanilha::Funcionarios);
@@ -923,6 +966,8 @@ TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<
                                  .toInt();
             if (func > 0)
                 ++result.Importadas;
+            else if (func == -1)
+                result.Recusadas << row + 1;  // only an employee outside the user's subtree matched
             else
                 result.NaoEncontradas << row + 1;
         }

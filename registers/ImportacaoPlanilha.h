@@ -18,7 +18,8 @@ void VerificarUsuarioImportacao(const TWLogin* login);
 // The active group, or the first group when none is active (the first-access wizard).
 int GrupoImportacao(PgConnection& conn, int grupo);
 // The current department, or the group's first company when none is chosen.
-int DepartamentoImportacao(PgConnection& conn, int grupo, int depto);
+// For a user bound to a department (departamentoUsuario) his department, when none is chosen.
+int DepartamentoImportacao(PgConnection& conn, int grupo, int depto, int departamentoUsuario = 0);
 
 // Columns 8 to 19 of every row but the first: a cell without ":" that reads as a number (a fraction
 // of a day) becomes "hh:nn".
@@ -60,6 +61,9 @@ struct TLinhasDeFora {
 struct TResultadoPlanilha {
     int Importadas = 0;
     QList<int> NaoEncontradas;  // sheet lines (1-based) whose employee was not found
+    // sheet lines whose employee, register or department lies outside the department the session is
+    // bound to: nothing written for them
+    QList<int> Recusadas;
     TLinhasDeFora DeFora;
 };
 
@@ -90,9 +94,14 @@ void VerificarPlanilhaBancoHoras(const QVector<QStringList>& linhas, const TOpco
 
 // What an employee import would store, read from the database without writing.
 struct TPreviaFuncionarios {
-    int Novos = 0;                   // employees created
-    int Existentes = 0;              // registers already in the group (they only get missing schedules and badge)
+    int Novos = 0;       // employees created
+    int Existentes = 0;  // registers already in the group (they only get missing schedules and badge)
+    // registers found only outside the department the session is bound to: their rows are refused
+    int Recusados = 0;
     QStringList NovosDepartamentos;  // names as in the sheet, in sheet order
+    // department names found only outside the session's subtree: their rows are refused
+    QStringList DepartamentosDeFora;
+    int LinhasDeFora = 0;  // the sheet's lines of those departments
     QStringList NovosCargos;
     QString AcimaDoInicio;  // employees above the start line, which the import leaves out (AvisoAcimaDoInicio)
 };

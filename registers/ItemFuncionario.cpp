@@ -2,6 +2,7 @@
 
 #include "PgConnection.h"
 #include "TWLancadores.h"
+#include "WDialogs.h"
 #include "WErrors.h"
 
 QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
@@ -55,12 +56,16 @@ TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int
     for (int f : funcionarios) {
         PgResult r = conn.exec(
             QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, "
-                           "func_empresa, rtrim(emp_nome) FROM dbo.funcionarios "
+                           "func_empresa, rtrim(emp_nome), dbo.fn_departamento_permitido(func_empresa) "
+                           "FROM dbo.funcionarios "
                            "INNER JOIN dbo.empresas ON emp_ind = func_empresa "
                            "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
             {f});
         if (r.isEmpty())
             continue;
+        // an employee outside the department the session is bound to is not looked up
+        if (!r.value(0, 6).toBool())
+            ShowError(QStringLiteral("Departamento não permitido"));
         list << TItemFuncionario{r.value(0, 0).toString().trimmed(),
                                  r.value(0, 1).toString().trimmed(),
                                  r.value(0, 2).toString().trimmed(),

@@ -23,6 +23,8 @@ QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list);
 QList<int> IdsFuncionarios(const TListaFuncionarios& list);
 class PgConnection;
 // The employees by key with their names, job titles and departments; keys not found are left out.
+// One outside the department the session is bound to (dbo.fn_departamento_permitido) is refused
+// with "Departamento não permitido" (WAbort).
 TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int>& funcionarios);
 class TWArgumentos;
 // A launcher's employees: the items of "funcionarios" (required). In the second form the list may be

@@ -249,21 +249,43 @@ void registrarFuncionarios(TWLancadores& l)
                          }));
 }
 
-// The employees handed to any launcher ("funcionario", "funcionarios"): a user bound to a department
-// reaches only those of his subtree, whichever window was asked for and whoever asks.
-void verificarFuncionarios(TWSessao& s, const TWArgumentos& a)
+// The employees and departments handed to any launcher: "funcionario", "funcionarios", "departamento"
+// and the row or department its "chave" names (TWChaveLancador). A user bound to a department
+// reaches only those of his subtree, whichever window was asked for and whoever asks; a key of a row
+// that no longer exists names nobody.
+void verificarFuncionarios(TWSessao& s, const TWArgumentos& a, const TWLancador& l)
 {
     const TWLogin* login = s.Login();
     if (!login || login->DepartmentId <= 0)
         return;
-    QList<int> chaves;
+    PgConnection& conn = ConexaoLancador(s);
+    QList<int> chaves, departamentos;
     if (a.Tem(QStringLiteral("funcionarios")))
         chaves = IdsFuncionarios(FuncionariosArgumento(a));
     if (a.Tem(QStringLiteral("funcionario")))
         chaves << a.Inteiro(QStringLiteral("funcionario"));
+    if (a.Tem(QStringLiteral("departamento")))
+        departamentos << a.Inteiro(QStringLiteral("departamento"));
+    if (const int chave = a.Tem(QStringLiteral("chave")) ? a.Chave() : 0; chave > 0) {
+        if (l.Chave.Tipo == TWChaveLancador::Departamento) {
+            departamentos << chave;
+        } else if (l.Chave.Tipo == TWChaveLancador::DoFuncionario) {
+            const PgResult r = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
+                                             .arg(l.Chave.ColunaFuncionario, l.Chave.Tabela, l.Chave.Coluna),
+                                         {chave});
+            if (!r.isEmpty())
+                chaves << r.value(0, 0).toInt();
+        }
+    } else if (l.Chave.Tipo == TWChaveLancador::Departamento && a.Tem(QStringLiteral("chave"))) {
+        // no department: a new top-level company, above every subtree
+        ShowError(QStringLiteral("Departamento não permitido"));
+    }
     chaves.removeIf([](int f) { return f <= 0; });
     if (!chaves.isEmpty())
-        VerificarFuncionariosPermitidos(ConexaoLancador(s), login->DepartmentId, chaves);
+        VerificarFuncionariosPermitidos(conn, login->DepartmentId, chaves);
+    for (const int d : departamentos)
+        if (d > 0 && !DepartamentoPermitido(conn, d, login->DepartmentId))
+            ShowError(QStringLiteral("Departamento não permitido"));
 }
 
 }  // namespace
@@ -299,4 +321,21 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
     registrarTerminais(l);
     registrarImportacoes(l);
     registrarFuncionarios(l);
+
+    // what each launcher's "chave" is
+    for (const char* n :
+         {"AbrirCargoEdicao", "AbrirEventoEdicao", "AbrirMotivoEdicao", "AbrirFeriadoEdicao", "AbrirGrupoEdicao"})
+        l.DeclararChave(QString::fromLatin1(n), TWChaveLancador::Grupo());
+    for (const char* n : {"AbrirPropEmpresa", "AbrirPropEmpresaNovo"})
+        l.DeclararChave(QString::fromLatin1(n), TWChaveLancador::DeDepartamento());
+    l.DeclararChave(QStringLiteral("AbrirCrachaNovo"),
+                    TWChaveLancador::Funcionario("dbo.crachas", "cra_ind", "cra_func"));
+    l.DeclararChave(QStringLiteral("AbrirAlteracaoEdicao"),
+                    TWChaveLancador::Funcionario("dbo.alteracoes", "alt_ind", "alt_func"));
+    l.DeclararChave(QStringLiteral("AbrirAcidenteEdicao"),
+                    TWChaveLancador::Funcionario("dbo.acidentes", "aci_ind", "aci_func"));
+    l.DeclararChave(QStringLiteral("AbrirFeriasEdicao"),
+                    TWChaveLancador::Funcionario("dbo.ferias", "fer_ind", "fer_func"));
+    l.DeclararChave(QStringLiteral("AbrirAfastamentoEdicao"),
+                    TWChaveLancador::Funcionario("dbo.afastamentos", "afa_ind", "afa_func"));
 }

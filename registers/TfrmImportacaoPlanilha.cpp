@@ -2,9 +2,11 @@
 #include "ui_TfrmImportacaoPlanilha.h"
 #include "ui_TfrmImportacaoPlanilhaBancoHoras.h"
 
+#include "ArvoreDepartamentos.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWRegistry.h"
+#include "TWLogin.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "WDialogs.h"
@@ -26,12 +28,14 @@ namespace {
 const QString SecaoFuncionarios = QStringLiteral("Importacao Planilha");
 const QString SecaoBancoHoras = QStringLiteral("Importacao Planilha Banco Horas");
 
+int departamentoUsuario(const TWSessao& s) { return s.Login() ? s.Login()->DepartmentId : 0; }
+
 QString nomeDepartamento(TWSessao& s, int grupo)
 {
     PgConnection* c = s.Conexao();
     if (!c)
         return QString();
-    const int depto = DepartamentoImportacao(*c, grupo, s.DepartamentoAtual());
+    const int depto = DepartamentoImportacao(*c, grupo, s.DepartamentoAtual(), departamentoUsuario(s));
     return c->scalar(QStringLiteral("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {depto}).toString();
 }
 
@@ -149,6 +153,17 @@ QString naoEncontradas(const TResultadoPlanilha& r)
     return QStringLiteral("\n\nFuncionários não encontrados nas linhas: ") + l.join(QStringLiteral(", "));
 }
 
+// The lines refused because their employee or department lies outside the user's department.
+QString recusadas(const TResultadoPlanilha& r)
+{
+    if (r.Recusadas.isEmpty())
+        return QString();
+    QStringList l;
+    for (int n : r.Recusadas)
+        l << QString::number(n);
+    return QStringLiteral("\n\nDepartamento não permitido (nada gravado) nas linhas: ") + l.join(QStringLiteral(", "));
+}
+
 // The summary's list of the sheet lines the import left out, and why.
 QString deFora(const TResultadoPlanilha& r, TModeloPlanilha modelo)
 {
@@ -249,7 +264,7 @@ bool TfrmImportacaoPlanilha::Importar()
     }
     TOpcoesImportacaoFuncionarios o;
     o.Grupo = GrupoImportacao(*conn, m_sessao.GrupoAtivo());
-    o.Empresa = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual());
+    o.Empresa = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual(), departamentoUsuario(m_sessao));
     o.LinhaInicial = ui.cbApartir->value();
     o.Hexadecimal = ui.cbHexadecimal->isChecked();
     o.IgnorarRepetidos = ui.cbIgnorarRepetidos->isChecked();
@@ -274,7 +289,7 @@ bool TfrmImportacaoPlanilha::Importar()
                   [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas) +
-                     deFora(Resultado, TModeloPlanilha::Funcionarios));
+                     recusadas(Resultado) + deFora(Resultado, TModeloPlanilha::Funcionarios));
     return true;
 }
 
@@ -294,7 +309,13 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
     // a balance finds its employee by PIS or register in the whole group (the current department's
     // first, where the group holds the same one twice)
-    ui.lbEmpresaNome->setText(QStringLiteral("de todo o grupo ") + nomeGrupo(sessao, grupo));
+    // a user bound to a department posts to his subtree's employees only
+    if (PgConnection* c = sessao.Conexao(); c && departamentoUsuario(sessao) > 0)
+        ui.lbEmpresaNome->setText(QStringLiteral("do departamento ") +
+                                  NomeDepartamento(*c, departamentoUsuario(sessao)).trimmed() +
+                                  QStringLiteral(" e dos que ficam abaixo dele"));
+    else
+        ui.lbEmpresaNome->setText(QStringLiteral("de todo o grupo ") + nomeGrupo(sessao, grupo));
     ui.edDescricao->setText(QStringLiteral("Lançamento importado"));
     if (TWRegistry* r = sessao.Configuracoes()) {
         ui.cbApartir->setValue(
@@ -338,7 +359,7 @@ bool TfrmImportacaoPlanilhaBancoHoras::Importar()
         return false;
     TOpcoesImportacaoBancoHoras o;
     o.Grupo = GrupoImportacao(*conn, m_sessao.GrupoAtivo());
-    o.Depto = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual());
+    o.Depto = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual(), departamentoUsuario(m_sessao));
     o.LinhaInicial = ui.cbApartir->value();
     o.Data = ui.edData->date();
     o.Descricao = ui.edDescricao->text();
@@ -361,6 +382,6 @@ bool TfrmImportacaoPlanilhaBancoHoras::Importar()
                   [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 lançamento(s).").arg(Resultado.Importadas) +
-                     naoEncontradas(Resultado) + deFora(Resultado, TModeloPlanilha::BancoHoras));
+                     naoEncontradas(Resultado) + recusadas(Resultado) + deFora(Resultado, TModeloPlanilha::BancoHoras));
     return true;
 }

@@ -60,4 +60,6 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                               PublicarRelatorios(s, s.JanelaPrincipal());
                               return {nullptr, false, {}};  // it reports no Ok
                           }});
+
+    lancadores.DeclararChave(QStringLiteral("AbrirRelatorioEdicao"), TWChaveLancador::Grupo());
 }

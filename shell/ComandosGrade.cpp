@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "BancoHoras.h"
+#include "CadastroFuncionarios.h"
 #include "Comandos.h"
 #include "Direitos.h"
 #include "EdicaoDia.h"
@@ -165,9 +166,21 @@ bool TComandosGrade::Executar(const QString& name)
     const auto run = m_execucoes.constFind(name);
     if (run == m_execucoes.constEnd())
         return false;
-    if (const TWLogin* login = m_sessao.Login())
+    const TWLogin* login = m_sessao.Login();
+    if (login)
         VerificarDireitosComando(*login, Acao(name));
-    (*run)(m_selecao());
+    const TSelecao s = m_selecao();
+    if (login && login->DepartmentId > 0) {
+        // every employee the command may reach (the shown one, the list's, the grid's rows) lies in the
+        // user's subtree, whatever the command does with them
+        QList<int> ids = IdsFuncionarios(s.Lista);
+        ids << s.Atual.Id;
+        for (const TLinhaGrade& l : s.Grade)
+            ids << l.Linha.Funcionario;
+        ids.removeIf([](int f) { return f <= 0; });
+        VerificarFuncionariosPermitidos(ConexaoLancador(m_sessao), login->DepartmentId, ids);
+    }
+    (*run)(s);
     return true;
 }
 

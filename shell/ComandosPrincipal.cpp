@@ -2,6 +2,7 @@
 // function per menu, and the commands that open the maker's pages and documents.
 #include "TfrmPrincipal.h"
 
+#include "CadastroFuncionarios.h"
 #include "Comandos.h"
 #include "ComandosGrade.h"
 #include "Departamentos.h"
@@ -219,6 +220,16 @@ void TfrmPrincipal::Executar(const QString& name)
     if (!run)
         throw WError(QStringLiteral("Comando não disponível: %1").arg(name));
     VerificarDireitosComando(m_login, acao(name));
+    if (m_login.DepartmentId > 0) {
+        // what the command may reach (the employee shown, those selected, the department of the tree)
+        // lies in the user's subtree, whatever the command does with it
+        QList<int> ids = IdsFuncionarios(sgFuncionarios->Selecionados());
+        ids << SelecaoAtual().Funcionario().Id;
+        ids.removeIf([](int f) { return f <= 0; });
+        VerificarFuncionariosPermitidos(ConexaoAtual(), m_login.DepartmentId, ids);
+        if (const int d = SelecaoAtual().Departamento().Id; d > 0)
+            VerificarDepartamentoPermitido(ConexaoAtual(), m_login, d);
+    }
     run();
 }
 

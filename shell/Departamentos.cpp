@@ -67,6 +67,8 @@ void SelecionarGrupoAtivo(PgConnection& conn, const TWLogin& login)
         conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) "
                                  "VALUES ($1, dbo.fn_get_proximo_codigo_depto(NULL), $2)"),
                   {g.Id, MinhaEmpresa});
+    // the server's session keeps the login's department whatever the group
+    login.VincularSessao();
     if (QWidget* main = MainForm())
         main->setWindowTitle(TituloAplicacao(g));
 }

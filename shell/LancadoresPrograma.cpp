@@ -160,6 +160,10 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
     });
     registrar(l, "AbrirImportacaoHorvane3", {Direito::AdministrarOBancoDeDados},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
+                  if (departamentoUsuario(s) > 0)
+                      ShowError(QStringLiteral("A importação do Horvane 3 substitui os dados de todos os "
+                                               "departamentos; um usuário vinculado a um departamento não pode "
+                                               "executá-la."));
                   TfrmImportacaoHorvane3 w(s, PastaLogs(), s.JanelaPrincipal());
                   const TWAberto aberto = modal(w);
                   if (aberto.Ok) {
@@ -170,6 +174,10 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
               });
     registrar(l, "AbrirSuporteHorvane", {Direito::Suporte}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         ConexaoLancador(s);
+        // its scripts run over the whole database, the session's department setting included
+        if (departamentoUsuario(s) > 0)
+            ShowError(QStringLiteral("A janela de suporte executa comandos sobre o banco de dados inteiro; um usuário "
+                                     "vinculado a um departamento não pode abri-la."));
         const TWLogin* login = s.Login();
         TfrmSuporte w(s, login ? login->Server : QString(), login ? login->Database : QString(), PastaLogs(),
                       s.JanelaPrincipal());

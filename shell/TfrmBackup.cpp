@@ -5,6 +5,7 @@
 #include "PgConnection.h"
 #include "TLinkLabel.h"
 #include "TWButtonsDialog.h"
+#include "TWLogin.h"
 #include "TWRegistry.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
@@ -72,6 +73,13 @@ void TfrmBackup::btBackupClick()
 
 void TfrmBackup::btRestaurarClick()
 {
+    // the restore replaces every department's rows: not for a session bound to one
+    bool vinculada = false;
+    for (const auto& [nome, valor] : m_conn.params().sessionSettings)
+        vinculada = vinculada || (nome == DepartamentoDaSessao && !valor.isEmpty());
+    if (vinculada)
+        ShowError(QStringLiteral("A restauração substitui os dados de todos os departamentos; um usuário vinculado a "
+                                 "um departamento não pode executá-la."));
     const QString path = ui.edCaminhoLocal->text().trimmed();
     if (path.isEmpty())
         ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), ui.edCaminhoLocal);

@@ -12,6 +12,8 @@
 #include "WErrors.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -114,6 +116,23 @@ void desenharDepartamento(TWComboBox* combo, QPainter* p, const QRect& rect, int
     p->drawText(rect.adjusted(3 + 15 * nivel, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, combo->items().value(index));
 }
 
+// A word-wrapped label keeps, at each width, the height its lines need: a layout short of room would
+// otherwise squeeze it to one line under the widgets below.
+class AlturaDoTexto : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) {
+            auto* l = static_cast<QLabel*>(o);
+            const int h = l->heightForWidth(l->width());
+            if (h > 0 && l->minimumHeight() != h)
+                l->setMinimumHeight(h);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* parent)
@@ -125,8 +144,11 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
     setTituloVista(QStringLiteral("Usuários"));
     TWBindAssociateLabels(this);
     ForceUpperCase(ui.edLogin);
-    setMinimumWidth(309);
-    resize(313, 560);
+    setMinimumWidth(400);
+    resize(420, 680);
+    // the text beside the binding keeps the height its lines need at the dialog's width
+    ui.lbGrupoTrabalhos->installEventFilter(new AlturaDoTexto(ui.lbGrupoTrabalhos));
+    ui.lbGrupoTrabalhos->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (TWRegistry* reg = sessao.Configuracoes()) {
         auto* state = new TWFormState(this);
         state->setWRegistry(reg);

@@ -462,9 +462,17 @@ void TfrmPrincipal::FormCreate()
 
 void TfrmPrincipal::FormDestroy()
 {
-    OpFuncItems.Gravar(m_registro, edFuncionarios->items());
-    OpFuncItemsValues.Gravar(m_registro, edFuncionarios->itemsValues());
-    OpFuncItemsWork.Gravar(m_registro, edFuncionarios->itemsWork());
+    // the list is the workstation's: what this login could not see goes back after his own
+    QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(),
+                trabalho = edFuncionarios->itemsWork();
+    for (qsizetype i = 0; i < m_recentesOcultos[1].size() && valores.size() < 10; ++i) {
+        itens << m_recentesOcultos[0].value(i);
+        valores << m_recentesOcultos[1].value(i);
+        trabalho << m_recentesOcultos[2].value(i);
+    }
+    OpFuncItems.Gravar(m_registro, itens);
+    OpFuncItemsValues.Gravar(m_registro, valores);
+    OpFuncItemsWork.Gravar(m_registro, trabalho);
     OpPesquisas.Gravar(m_registro, edPesquisar->items());
 }
 
@@ -508,9 +516,48 @@ void TfrmPrincipal::WLogin1AfterLogin()
             [this](const QString& notice) { QTimer::singleShot(0, this, [notice] { ShowMessageFocus(notice); }); });
         dm->LoadApontamentoPeriod();
     }
+    filtrarRecentes();
     lbUsuario->setText(m_login.UserName);
     lbDatabase->setText(m_login.Database);
     HabilitarDireitos();
+}
+
+void TfrmPrincipal::filtrarRecentes()
+{
+    QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(),
+                trabalho = edFuncionarios->itemsWork();
+    // those another login left aside are offered again to a login that may reach them
+    for (qsizetype i = 0; i < m_recentesOcultos[1].size(); ++i) {
+        itens << m_recentesOcultos[0].value(i);
+        valores << m_recentesOcultos[1].value(i);
+        trabalho << m_recentesOcultos[2].value(i);
+    }
+    for (QStringList& l : m_recentesOcultos)
+        l.clear();
+    QStringList visiveis[3];
+    TDM* dm = DM();
+    const bool todos = m_login.DepartmentId <= 0 || !dm || !dm->Conn.isOpen();
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        bool permitido = todos;
+        if (!permitido) {
+            // the employee's department as stored; for one gone, the one the list kept
+            const PgResult r = dm->Conn.exec(
+                QStringLiteral("SELECT dbo.fn_departamentopertencente(coalesce((SELECT func_empresa FROM "
+                               "dbo.funcionarios WHERE func_ind = $1), $2), $3)"),
+                {valores[i].trimmed().toInt(), trabalho.value(i).trimmed().toInt(), m_login.DepartmentId});
+            permitido = !r.isEmpty() && r.value(0, 0).toInt() == 1;
+        }
+        QStringList* destino = permitido ? visiveis : m_recentesOcultos;
+        destino[0] << itens.value(i);
+        destino[1] << valores[i];
+        destino[2] << trabalho.value(i);
+    }
+    if (visiveis[1] != edFuncionarios->itemsValues() || visiveis[0] != edFuncionarios->items()) {
+        edFuncionarios->setItems(visiveis[0]);
+        edFuncionarios->setItemsValues(visiveis[1]);
+        edFuncionarios->setItemsWork(visiveis[2]);
+        edFuncionarios->setText(QString());
+    }
 }
 
 void TfrmPrincipal::AtualizarTudo()

@@ -86,6 +86,9 @@ public:
     void FormShow();
     void FormDestroy();
     void WLogin1AfterLogin();
+    // The recent employees the login may reach (his department's subtree; all for a login bound to
+    // none): the others are kept aside, not shown, and written back with the list.
+    void filtrarRecentes();
     static void TraduzirExcecao(const QString& message);
 
     void AtualizarTudo();
@@ -257,6 +260,8 @@ private:
     QHash<QString, QAction*> m_acoes;
     bool m_shown = false;
     bool m_carregando = false;
+    // The recent employees another login may reach and this one may not: name, key, department.
+    QStringList m_recentesOcultos[3];
     bool m_direitosAplicados = false;  // a user logged in: commands follow his rights
     TComandosGrade* m_grade;           // a child of the window
     QHash<QString, std::function<void()>> m_execucoes;

@@ -557,7 +557,13 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
     std::sort(funcionarios.begin(), funcionarios.end());
     funcionarios.erase(std::unique(funcionarios.begin(), funcionarios.end()), funcionarios.end());
     if (conn.inTransaction()) {
-        edicao();  // the caller's transaction decides
+        // the caller's transaction decides the locks; the session's department still holds
+        QVariantList chaves;
+        for (const int f : funcionarios)
+            chaves << f;
+        conn.exec(QStringLiteral("SELECT dbo.verificar_funcionarios_sessao($1::integer[])"),
+                  {PgArray(PgArray::Integer, chaves)});
+        edicao();
         return;
     }
     int ocupado = 0;
@@ -568,7 +574,8 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
             "SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
         for (const int f : funcionarios) {
             ocupado = f;
-            conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(dbo.trava_funcionario(), $1)"), {f});
+            // the employee's lock every writer takes, after the session's department check
+            conn.exec(QStringLiteral("SELECT dbo.tk_bloquear_funcionario($1)"), {f});
         }
         // a row held elsewhere: it is one of theirs
         ocupado = funcionarios.size() == 1 ? funcionarios.first() : 0;
@@ -593,6 +600,24 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
                                  "de marcações em andamento). Nada foi alterado; tente novamente em instantes.")
                       .arg(quem));
     }
+}
+
+QList<int> FuncionariosDasLinhas(PgConnection& conn, const QString& tabela, const QString& chave,
+                                 const QString& colunaFuncionario, const QList<int>& chaves)
+{
+    QList<int> out;
+    if (chaves.isEmpty())
+        return out;
+    QVariantList lista;
+    for (const int k : chaves)
+        lista << k;
+    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = ANY ($1::integer[]) AND %1 "
+                                                "IS NOT NULL ORDER BY 1")
+                                     .arg(colunaFuncionario, tabela, chave),
+                                 {PgArray(PgArray::Integer, lista)});
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toInt();
+    return out;
 }
 
 QStringList AvisosApontamento(PgConnection& conn, const QList<int>& funcionarios, const QDate& inicio, const QDate& fim)

@@ -87,6 +87,11 @@ void ReconstruirDiasFuncionarios(const TWSessao& sessao, const QList<int>& funci
 // nothing of the edit stays and one message names who is busy.
 void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao);
 
+// The employees of rows of a table of employees' rows, found by the rows' keys (table, key column
+// and employee column are the program's own names): what an edit by row keys locks, each once.
+QList<int> FuncionariosDasLinhas(PgConnection& conn, const QString& tabela, const QString& chave,
+                                 const QString& colunaFuncionario, const QList<int>& chaves);
+
 // What the payroll of the period will lack for these employees (of one group), one text each: their
 // hours that reach no payroll event, the punches of the period filed into no day (outside every
 // band of their days) and the variables the group's payroll layout writes without their number.

@@ -164,8 +164,16 @@ void TEdicaoDia::GravarObservacoes(const QList<int>& funcionarios, const QList<Q
 
 void TEdicaoDia::AlterarObservacao(int observacao, const QString& texto)
 {
-    conn().exec(QStringLiteral("UPDATE dbo.observacoes SET obs_descricao = $2 WHERE obs_ind = $1"),
-                {observacao, texto});
+    PgConnection& conn = this->conn();
+    // under the employee's lock, which checks the session's department
+    EditarDiasFuncionarios(conn,
+                           FuncionariosDasLinhas(conn, QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"),
+                                                 QStringLiteral("obs_func"), {observacao}),
+                           [&] {
+                               conn.exec(
+                                   QStringLiteral("UPDATE dbo.observacoes SET obs_descricao = $2 WHERE obs_ind = $1"),
+                                   {observacao, texto});
+                           });
 }
 
 QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDesconsideradas)
@@ -245,15 +253,17 @@ int TEdicaoDia::ExcluirDigitadas(const QList<int>& marcacoes)
     const PgArray lista(PgArray::Integer, chaves);
     const QString digitadas = QStringLiteral("m.mrc_ind = ANY ($1::integer[]) "
                                              "AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
-    const PgResult r =
-        conn.exec(QStringLiteral("SELECT DISTINCT m.mrc_func, m.mrc_dataap::date FROM dbo.marcacoes m WHERE ") +
-                      digitadas + QStringLiteral(" AND m.mrc_func IS NOT NULL AND m.mrc_dataap IS NOT NULL"),
-                  {lista});
+    // every punch's employee is locked (and so checked), a punch in no day as well
+    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT m.mrc_func, m.mrc_dataap::date FROM dbo.marcacoes m "
+                                                "WHERE ") +
+                                     digitadas + QStringLiteral(" AND m.mrc_func IS NOT NULL"),
+                                 {lista});
     QList<int> funcionarios;
     QList<std::pair<int, QDate>> dias;
     for (int i = 0; i < r.rowCount(); ++i) {
         funcionarios << r.value(i, 0).toInt();
-        dias << std::pair{r.value(i, 0).toInt(), r.value(i, 1).toDate()};
+        if (!r.value(i, 1).isNull())
+            dias << std::pair{r.value(i, 0).toInt(), r.value(i, 1).toDate()};
     }
     int n = 0;
     TDescDsrBracket bracket(conn);

@@ -264,4 +264,7 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               ReconstruirDiasFuncionarios(s, ids, a.Data(QStringLiteral("dia")));
                               return TWAberto{nullptr, true, {}};
                           }});
+
+    lancadores.DeclararChave(QStringLiteral("AbrirObservacaoEdicao"),
+                             TWChaveLancador::Funcionario("dbo.observacoes", "obs_ind", "obs_func"));
 }

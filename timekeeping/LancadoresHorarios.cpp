@@ -301,4 +301,9 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               w->SetFuncionarios(f.Ids, f.Legenda);
                               return MostrarJanela(w);
                           }});
+
+    // the parameter tables, bands, schedules and rotations are the group's registers
+    for (const char* n : {"AbrirParametroEdicao", "AbrirFaixaEdicao", "AbrirExpediente", "AbrirHorarioFixo",
+                          "AbrirHorarioVariavel", "AbrirEscala"})
+        lancadores.DeclararChave(QString::fromLatin1(n), TWChaveLancador::Grupo());
 }

@@ -52,7 +52,11 @@ void TComandosApontamento::ExcluirJustificativas(const QList<int>& funcionarios,
 {
     PgConnection& conn = this->conn();
     TDescDsrBracket bracket(conn);
-    EditarDiasFuncionarios(conn, funcionarios, [&] {
+    // the rows' own employees too, whatever the rows said
+    const QList<int> todos =
+        funcionarios + FuncionariosDasLinhas(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"),
+                                             QStringLiteral("jus_func"), justificativas);
+    EditarDiasFuncionarios(conn, todos, [&] {
         for (int k : justificativas)  // one row per statement: the delete trigger recomputes each day
             DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
     });
@@ -61,14 +65,28 @@ void TComandosApontamento::ExcluirJustificativas(const QList<int>& funcionarios,
 
 void TComandosApontamento::AlterarJustificativaMarcacoes(const QList<int>& marcacoes, const QString& texto)
 {
-    for (int k : marcacoes)
-        conn().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"), {texto, k});
+    PgConnection& conn = this->conn();
+    // under the punches' employees' locks, which check the session's department
+    EditarDiasFuncionarios(
+        conn,
+        FuncionariosDasLinhas(conn, QStringLiteral("dbo.marcacoes"), QStringLiteral("mrc_ind"),
+                              QStringLiteral("mrc_func"), marcacoes),
+        [&] {
+            for (int k : marcacoes)
+                conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"), {texto, k});
+        });
 }
 
 void TComandosApontamento::ExcluirObservacoes(const QList<int>& observacoes)
 {
-    for (int k : observacoes)
-        DeleteRecord(conn(), QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
+    PgConnection& conn = this->conn();
+    EditarDiasFuncionarios(conn,
+                           FuncionariosDasLinhas(conn, QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"),
+                                                 QStringLiteral("obs_func"), observacoes),
+                           [&] {
+                               for (int k : observacoes)
+                                   DeleteRecord(conn, QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
+                           });
 }
 
 QDate TComandosApontamento::InicioBancoHoras() const
@@ -81,13 +99,15 @@ void TComandosApontamento::ApagarBancoHoras(const TListaFuncionarios& funcionari
 {
     PgConnection& conn = this->conn();
     const QDate inicio = InicioBancoHoras();
-    for (const TItemFuncionario& item : funcionarios) {
-        if (somenteAnteriores)
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"),
-                      {item.Id, inicio});
-        else
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
-    }
+    EditarDiasFuncionarios(conn, IdsFuncionarios(funcionarios), [&] {
+        for (const TItemFuncionario& item : funcionarios) {
+            if (somenteAnteriores)
+                conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"),
+                          {item.Id, inicio});
+            else
+                conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
+        }
+    });
 }
 
 TResultadoProcessamento TComandosApontamento::Reprocessar(const TListaFuncionarios& funcionarios)

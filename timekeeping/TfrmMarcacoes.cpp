@@ -269,6 +269,10 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
             c.Titulo = QStringLiteral("Todas as Marcações");
         }
     }
+    // a user bound to a department lists his subtree's punches only (a punch of no employee is of none)
+    if (const TWLogin* login = m_sessao.Login(); login && login->DepartmentId > 0)
+        sql += QStringLiteral(" AND dbo.fn_departamentopertencente(f.func_empresa, ") + p(login->DepartmentId) +
+               QStringLiteral(") = 1");
     const QString texto = PainelPesquisa()->Texto();
     if (!texto.isEmpty()) {
         bool numero = false;

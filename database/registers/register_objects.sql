@@ -404,13 +404,19 @@ DECLARE
     v_horarios integer[];
     v_tipos integer[] := ARRAY[0, 7, 1];
 BEGIN
+    -- a session bound to a department stores only into its subtree: the sheet's employees go below
+    -- p_empresa, a department or register of the sheet found only outside it refuses the row (-1)
+    PERFORM dbo.verificar_departamento_sessao(p_empresa);
     SELECT p.par_ind INTO v_param FROM dbo.parametros p WHERE p.par_grupo = p_grupo ORDER BY p.par_ind LIMIT 1;
 
     IF nullif(btrim(p_depto), '') IS NOT NULL THEN
         SELECT e.emp_ind INTO v_depto
           FROM dbo.empresas e
          WHERE e.emp_grupo = p_grupo AND lower(rtrim(e.emp_nome)) = lower(btrim(p_depto))
-         ORDER BY e.emp_ind LIMIT 1;
+         ORDER BY dbo.fn_departamento_permitido(e.emp_ind) DESC, e.emp_ind LIMIT 1;
+        IF v_depto IS NOT NULL AND NOT dbo.fn_departamento_permitido(v_depto) THEN
+            RETURN -1;
+        END IF;
         IF v_depto IS NULL THEN
             INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome, emp_cnpj)
             VALUES (p_grupo, dbo.fn_get_proximo_codigo_depto(p_empresa), btrim(p_depto), p_cnpj)
@@ -445,7 +451,11 @@ BEGIN
           FROM dbo.funcionarios f
           JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
          WHERE e.emp_grupo = p_grupo AND lower(rtrim(f.func_reg)) = lower(btrim(p_registro))
-         ORDER BY f.func_ind LIMIT 1;
+         ORDER BY dbo.fn_departamento_permitido(f.func_empresa) DESC, f.func_ind LIMIT 1;
+        IF v_func IS NOT NULL AND NOT dbo.fn_departamento_permitido(
+               (SELECT f.func_empresa FROM dbo.funcionarios f WHERE f.func_ind = v_func)) THEN
+            RETURN -1;
+        END IF;
     END IF;
     IF v_func IS NULL THEN
         INSERT INTO dbo.funcionarios (func_empresa, func_reg, func_nome, func_cargo, func_dt_adm, func_pis,
@@ -478,9 +488,10 @@ GO
 
 -- One row of the hour-bank spreadsheet: the employee of the group with that PIS, else (without a
 -- PIS) with that register number; one of the department's subtree comes first where the group
--- holds the same PIS or register twice. Only employees of p_grupo are matched. The result is the
--- employee's key when the entry was written, 0 when no employee matched (nothing written), so the
--- window can list the lines it could not post.
+-- holds the same PIS or register twice. Only employees of p_grupo are matched, and for a session
+-- bound to a department only those of its subtree. The result is the employee's key when the entry
+-- was written, 0 when no employee matched and -1 when only one outside the session's subtree did
+-- (nothing written for either), so the window can list the lines it could not post.
 CREATE FUNCTION dbo.importar_banco_horas(p_grupo integer, p_depto integer, p_registro text DEFAULT NULL,
     p_pis text DEFAULT NULL, p_data timestamp DEFAULT NULL, p_valor text DEFAULT NULL, p_descricao text DEFAULT NULL)
 RETURNS integer
@@ -496,7 +507,8 @@ BEGIN
           JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
          WHERE e.emp_grupo = p_grupo
            AND dbo.fn_pis_trim(f.func_pis::text) = v_pis
-         ORDER BY CASE WHEN coalesce(p_depto, 0) = 0 OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+         ORDER BY dbo.fn_departamento_permitido(f.func_empresa) DESC,
+                  CASE WHEN coalesce(p_depto, 0) = 0 OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
                        THEN 0 ELSE 1 END,
                   f.func_ind
          LIMIT 1;
@@ -506,13 +518,17 @@ BEGIN
           JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
          WHERE e.emp_grupo = p_grupo
            AND lower(rtrim(f.func_reg)) = lower(v_reg)
-         ORDER BY CASE WHEN coalesce(p_depto, 0) = 0 OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+         ORDER BY dbo.fn_departamento_permitido(f.func_empresa) DESC,
+                  CASE WHEN coalesce(p_depto, 0) = 0 OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
                        THEN 0 ELSE 1 END,
                   f.func_ind
          LIMIT 1;
     END IF;
     IF v_func IS NULL THEN
         RETURN 0;
+    END IF;
+    IF NOT dbo.fn_departamento_permitido((SELECT f.func_empresa FROM dbo.funcionarios f WHERE f.func_ind = v_func)) THEN
+        RETURN -1;
     END IF;
     INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao)
     VALUES (v_func, p_data, btrim(p_valor), dbo.tk_bco_avulso(), p_descricao);
@@ -543,6 +559,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_func integer := p_func_ind;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func_ind]);
+    END IF;
     IF coalesce(v_func, 0) = 0 THEN
         -- No department is given: the insert fails on the required department, as it always did.
         INSERT INTO dbo.funcionarios (func_nome, func_reg, func_pis, func_dt_adm, func_dt_dem, func_cargo, func_email,
@@ -584,6 +603,9 @@ CREATE FUNCTION dbo.foto_upload(p_ind integer, p_arquivo bytea)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_ind]);
+    END IF;
     UPDATE dbo.funcionarios SET func_image = p_arquivo, func_image_data = localtimestamp(0) WHERE func_ind = p_ind;
     RETURN 0;
 END
@@ -596,6 +618,9 @@ CREATE FUNCTION dbo.biometria_salvar(p_func integer, p_dedo integer, p_template 
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     UPDATE dbo.biometrias SET bio_template = p_template WHERE bio_func = p_func AND bio_dedo = p_dedo;
     IF NOT FOUND THEN
         INSERT INTO dbo.biometrias (bio_func, bio_dedo, bio_template) VALUES (p_func, p_dedo, p_template);
@@ -609,6 +634,9 @@ CREATE FUNCTION dbo.biometria_excluir(p_func integer, p_dedo integer DEFAULT NUL
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     DELETE FROM dbo.biometrias WHERE bio_func = p_func AND (p_dedo IS NULL OR bio_dedo = p_dedo);
     RETURN 0;
 END

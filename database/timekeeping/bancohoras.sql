@@ -75,6 +75,9 @@ DECLARE
     b integer;
     v_found boolean;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     -- 2. how much of it goes to the bank
     IF v > 0 AND p_status IN (dbo.tk_bco_extd(), dbo.tk_bco_extn(), dbo.tk_bco_desc()) THEN
         IF p.par_bco_tipo = 'M' THEN
@@ -202,6 +205,9 @@ DECLARE
     p dbo.parametros;
     v_edit integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT f.func_tabparam INTO v_par FROM dbo.funcionarios f WHERE f.func_ind = p_func;
     SELECT * INTO p FROM dbo.parametros WHERE par_ind = v_par;
 
@@ -233,6 +239,9 @@ DECLARE
     k integer;
     s integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     v_bco := array_fill(dbo.tk_bco_lancamento(), ARRAY[dbo.tk_bco_desc()]);
     FOR b IN SELECT DISTINCT ON (bh.bco_status) bh.bco_status, coalesce(bh.bco_descricao_edit, 0) AS edit
                FROM dbo.bcohoras bh
@@ -306,6 +315,9 @@ DECLARE
     p dbo.parametros;
     t dbo.tk_totais;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
     IF NOT FOUND THEN
         RETURN 0;

@@ -211,6 +211,9 @@ DECLARE
     v_compensado boolean := false;
     j record;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     t := dbo.tk_totais_spans(pa, v_tipo, p_tempo);
     t.cal_data := p_dia;
     t.sem_extras := false;
@@ -361,6 +364,9 @@ DECLARE
     pa dbo.tk_pre;
     v_tol boolean;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_data1 IS NULL THEN
         RETURN 0;
     END IF;

@@ -225,6 +225,9 @@ DECLARE
     v dbo.tk_dia;
     w dbo.tk_dia;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT ap.* INTO a FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = p_dia::timestamp;
     IF NOT FOUND THEN
         RETURN 0;
@@ -530,6 +533,9 @@ DECLARE
     v_pre dbo.preaponta[] := '{}';
     v_pre_novos dbo.preaponta[] := '{}';
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     -- the rows as the tables keep them (each row read into a variable once: its fields are then
     -- read without going through the array again)
     FOREACH d IN ARRAY p_dias LOOP
@@ -628,6 +634,9 @@ CREATE FUNCTION dbo.tk_calculos_gravar(p_func integer, p_totais dbo.tk_totais[])
 RETURNS integer
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_totais = '{}' THEN
         RETURN 0;
     END IF;
@@ -1219,6 +1228,9 @@ DECLARE
     v_auto boolean := v_dia = ANY (p.bco_auto);
     v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     r_sem_pre := d.marcacao[1] IS NULL AND (d.pre).papo_func IS NOT NULL AND array_remove(d.marcacao, NULL) = '{}';
     IF r_sem_pre THEN
         d.pre := NULL;
@@ -1273,6 +1285,9 @@ CREATE FUNCTION dbo.tk_impressao_guardar(p_func integer, p dbo.tk_periodo)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF NOT p.impressoes THEN
         RETURN 0;
     END IF;
@@ -1545,6 +1560,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_fora integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     UPDATE dbo.marcacoes m SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_dataap = NULL, mrc_marc_index = 0,
            mrc_index_forcado = 0
      WHERE m.mrc_func = p_func AND m.mrc_dataap IS NOT NULL

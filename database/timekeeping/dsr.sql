@@ -62,6 +62,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     w record;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF NOT EXISTS (SELECT 1 FROM dbo.funcionarios f WHERE f.func_ind = p_func AND f.func_descdsr = 1) THEN
         RETURN 0;
     END IF;
@@ -114,10 +117,11 @@ BEGIN
           LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam
          ORDER BY d.tdsr_func, d.tdsr_anterior NULLS FIRST, d.tdsr_posterior
     LOOP
-        -- each employee's lock before his rows, in key order, as the import takes them
+        -- each employee's lock before his rows, in key order, as the import takes them (the window
+        -- was registered by a write that passed the session's check)
         IF v_func IS DISTINCT FROM t.tdsr_func THEN
             v_func := t.tdsr_func;
-            PERFORM dbo.tk_bloquear_funcionario(v_func);
+            PERFORM dbo.tk_bloquear_funcionario(v_func, p_verificar => false);
         END IF;
         v_ini := t.ini;
         v_fim := t.fim;

@@ -9,6 +9,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_data timestamp := coalesce(p_data, '2000-01-01'::timestamp);
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_tipo IS NULL OR p_tipo < 0 OR p_tipo > 7 THEN
         RAISE EXCEPTION 'Tipo de horário inválido: %', p_tipo;
     END IF;
@@ -26,6 +29,9 @@ CREATE FUNCTION dbo.escala_funcionario_salvar(p_func integer, p_data timestamp, 
 RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_datafinal IS NOT NULL AND p_datafinal < p_data THEN
         RAISE EXCEPTION 'A data final da escala deve ser maior ou igual à data inicial';
     END IF;
@@ -46,6 +52,9 @@ CREATE FUNCTION dbo.horario_movel_funcionario_salvar(p_func integer, p_data time
 RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_horario = 0 THEN
         DELETE FROM dbo.hmovel WHERE hrm_func = p_func AND hrm_data = p_data;
         RETURN;

@@ -149,6 +149,9 @@ DECLARE
     v_min integer;
     v_key integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func] || ARRAY(SELECT m.mrc_func FROM dbo.marcacoes m WHERE m.mrc_ind = p_mrc_ind));
+    END IF;
     r_grupo := nullif(p_grupo, 0);
     r_cracha := p_cracha;
     r_pis := nullif(btrim(p_pis), '');
@@ -315,6 +318,9 @@ DECLARE
     v_ocor text;
     v_fora boolean;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     r_status := dbo.tk_mrc_fora_das_faixas();
     r_slot := 0;
     r_gravada := false;
@@ -467,6 +473,9 @@ DECLARE
     v_key integer := p_key;
     v_forcada integer := CASE WHEN p_forcada AND p_slot > 0 THEN 1 ELSE 0 END;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func] || ARRAY(SELECT m.mrc_func FROM dbo.marcacoes m WHERE m.mrc_ind = p_mrc_ind));
+    END IF;
     IF p_status = dbo.tk_mrc_ja_importada() THEN
         RETURN NULL;
     ELSIF p_gravada THEN
@@ -568,6 +577,10 @@ DECLARE
     v_refazer_aqui boolean;
     v_nome text;
 BEGIN
+    -- a clock's punch (found by its badge or PIS) is filed whoever's it is, as the file's other punches
+    IF coalesce(p_digitado, 0) = 0 AND p_mrc_ind IS NULL AND p_func IS NULL THEN
+        PERFORM dbo.tk_trabalho_do_grupo();
+    END IF;
     r_adiado_dia := p_adiado_dia;
     r_adiado_slot := p_adiado_slot;
     r_adiado_ultima := p_adiado_ultima;
@@ -691,6 +704,9 @@ CREATE FUNCTION dbo.tk_importacao_calcular_dia(p_func integer, p_dia date, p_slo
 RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_dia IS NULL OR coalesce(p_slot, 0) < 1 THEN
         RETURN;
     END IF;
@@ -1074,6 +1090,8 @@ DECLARE
     v_ant_status integer[] := '{}';
     v_ant_dia date[] := '{}';
 BEGIN
+    -- a clock's file is filed whole, whatever department the session is bound to
+    PERFORM dbo.tk_trabalho_do_grupo();
     -- the group's turn, and every lock wait of the run, bounded (unless the session set a bound of its own)
     IF NOT coalesce(p_grupo_bloqueado, false) THEN
         PERFORM dbo.tk_bloquear_importacao_grupo(p_grupo);
@@ -1119,7 +1137,7 @@ BEGIN
     -- reported and left for the next import, the others are filed.
     FOR v_f IN SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f LOOP
         BEGIN
-            PERFORM pg_advisory_xact_lock(dbo.trava_funcionario(), v_f);
+            PERFORM dbo.tk_bloquear_funcionario(v_f);
         EXCEPTION WHEN lock_not_available THEN
             v_ocupados := v_ocupados || v_f;
         END;

@@ -1,37 +1,9 @@
 -- Schedule, calculation, punch, justification, hour-bank and request objects that this program
 -- never calls: other clients of the same database (the web and mobile front ends) call them. They
 -- read and write the same tables through the same day builders, and every writer takes the
--- employee's lock (dbo.trava_funcionario(), employee) that the day builders and the punch import
--- take, so a change made there waits for a build or an import of the same employee here and the
--- other way round.
-
--- The employee's lock, as the day builders and the punch import take it; NULL takes none. Every
--- writer takes it here: the wait is bounded by 8 s (unless the session set a bound of its own, which
--- then holds for the rest of the transaction), and a lock still held then ends the transaction with
--- SQLSTATE 55P03 and the message that names the busy employee.
-CREATE FUNCTION dbo.tk_bloquear_funcionario(p_func integer)
-RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_nome text;
-BEGIN
-    IF p_func IS NULL OR pg_try_advisory_xact_lock(dbo.trava_funcionario(), p_func) THEN
-        RETURN 0;
-    END IF;
-    IF current_setting('lock_timeout') = '0' THEN
-        PERFORM set_config('lock_timeout', '8s', true);
-    END IF;
-    BEGIN
-        PERFORM pg_advisory_xact_lock(dbo.trava_funcionario(), p_func);
-    EXCEPTION WHEN lock_not_available THEN
-        SELECT rtrim(f.func_nome) INTO v_nome FROM dbo.funcionarios f WHERE f.func_ind = p_func;
-        RAISE EXCEPTION 'Os dias de % estão em uso por outra sessão (processamento do apontamento ou importação de marcações em andamento). Nada foi alterado; tente novamente em instantes.',
-            coalesce(v_nome, 'funcionário ' || p_func) USING ERRCODE = 'lock_not_available';
-    END;
-    RETURN 0;
-END
-$$;
-GO
+-- employee's lock (dbo.tk_bloquear_funcionario, registers/departamento_sessao.sql) that the day
+-- builders and the punch import take, so a change made there waits for a build or an import of the
+-- same employee here and the other way round.
 
 -- Pays or discounts the weekly rest of the window around one date.
 CREATE FUNCTION dbo.calcular_dsr(p_func integer, p_data timestamp)
@@ -429,6 +401,9 @@ CREATE FUNCTION dbo.tk_esvaziar_slot(p_func integer, p_data timestamp, p_slot in
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     UPDATE dbo.aponta
        SET apo_marcacao1 = CASE WHEN p_slot = 1 THEN NULL ELSE apo_marcacao1 END,
            apo_ocorrencia1 = CASE WHEN p_slot = 1 THEN NULL ELSE apo_ocorrencia1 END,
@@ -526,6 +501,9 @@ DECLARE
     v_de_slot integer;
     v_de_status integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func] || ARRAY(SELECT m.mrc_func FROM dbo.marcacoes m WHERE m.mrc_ind = p_marcacao));
+    END IF;
     SELECT mrc_datahora, CASE WHEN mrc_cracha IS NULL AND mrc_pis IS NULL THEN 'I' ELSE 'O' END,
            mrc_dataap::date, mrc_marc_index, mrc_status
       INTO v_momento, v_ocor, v_de, v_de_slot, v_de_status FROM dbo.marcacoes WHERE mrc_ind = p_marcacao;
@@ -676,6 +654,10 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_ind integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(
+            ARRAY(SELECT m.memo_func FROM dbo.memorandos m WHERE m.memo_ind = p_memorando));
+    END IF;
     INSERT INTO dbo.memorandostextos (memot_memorando, memot_texto, memot_login_interno)
     VALUES (p_memorando, p_texto, p_logininterno)
     RETURNING memot_ind INTO v_ind;
@@ -688,6 +670,10 @@ CREATE FUNCTION dbo.memorando_rejeitar(p_memorando integer, p_texto text, p_logi
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(
+            ARRAY(SELECT m.memo_func FROM dbo.memorandos m WHERE m.memo_ind = p_memorando));
+    END IF;
     UPDATE dbo.memorandos SET memo_status = dbo.tk_memo_rejeitado() WHERE memo_ind = p_memorando;
     RETURN dbo.memorando_mensagem(p_memorando, p_texto, p_logininterno);
 END

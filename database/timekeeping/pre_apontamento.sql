@@ -24,6 +24,9 @@ DECLARE
     i1 integer;
     i2 integer;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT m.mrc_ind, m.mrc_marc_index INTO k1, i1 FROM dbo.marcacoes m
      WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_datahora = r_marcacao1
      ORDER BY m.mrc_ind LIMIT 1;
@@ -117,6 +120,9 @@ DECLARE
     oc character(1)[];
     o record;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4,
                  apo_marcacao5, apo_marcacao6, apo_marcacao7, apo_marcacao8],
            ARRAY[apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, apo_ocorrencia4,
@@ -157,6 +163,9 @@ CREATE FUNCTION dbo.ajustar_ordem_marcacoes_fixas(p_func integer, p_data timesta
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     RETURN dbo.tk_ajustar_ordem(p_func, p_data, true);
 END
 $$;
@@ -167,6 +176,9 @@ CREATE FUNCTION dbo.ajustar_ordem_marcacoes_variaveis(p_func integer, p_data tim
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     RETURN dbo.tk_ajustar_ordem(p_func, p_data, false);
 END
 $$;
@@ -706,6 +718,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     a record;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     SELECT ARRAY[ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4, ap.apo_marcacao5,
                  ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8]::timestamp[] AS m,
            ARRAY[ap.apo_ocorrencia1, ap.apo_ocorrencia2, ap.apo_ocorrencia3, ap.apo_ocorrencia4, ap.apo_ocorrencia5,
@@ -738,6 +753,9 @@ DECLARE
     w dbo.tk_pre;
     l dbo.preaponta;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     -- each row is read once, by its key: the day row with, beside it, the closed mark, the day's
     -- exception, the pre-calculation row, the employee's row and his parameter table's and the
     -- day's schedule (lookups side by side cost less than joins or one statement each); the rows
@@ -896,6 +914,9 @@ CREATE FUNCTION dbo.pre_apontamento(p_func integer, p_data timestamp, p_n intege
 RETURNS integer
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     RETURN dbo.tk_pre_apontamento(p_func, p_data, ARRAY[p_n]);
 END
 $$;

@@ -60,6 +60,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_min bigint;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF p_faltadata IS NULL AND (p_evento IS NULL OR (p_horas IS NULL AND p_valor IS NULL AND p_dias IS NULL)) THEN
         RETURN 0;
     END IF;
@@ -164,6 +167,9 @@ DECLARE
     v_dentro bigint := 0;
     r record;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(ARRAY[p_func]);
+    END IF;
     IF v_total <= 0 THEN
         RETURN 0;
     END IF;
@@ -676,6 +682,9 @@ DECLARE
     n integer := 0;
     v_h text;
 BEGIN
+    IF dbo.fn_departamento_sessao() IS NOT NULL THEN
+        PERFORM dbo.verificar_funcionarios_sessao(p_funcs);
+    END IF;
     FOREACH f IN ARRAY p_funcs LOOP
         FOR i IN 1..coalesce(cardinality(p_eventos), 0) LOOP
             CONTINUE WHEN p_eventos[i] IS NULL;

@@ -584,7 +584,8 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
                  [&recebidos](TWSessao&, const TWArgumentos& a, const TWLancador& l) {
                      recebidos << a.Chave();
                      return TWAberto{nullptr, l.Nome == QLatin1String("AbrirCargoEdicao"), a.Chave()};
-                 }});
+                 },
+                 TWChaveLancador::Grupo()});
     EXPECT_THROW(r.Registrar({QStringLiteral("AbrirCargoEdicao"),
                               {},
                               {},
@@ -607,6 +608,27 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
     EXPECT_EQ(a.Valor.toInt(), 12);
     ASSERT_EQ(recebidos.size(), 1);
     EXPECT_EQ(recebidos.first(), 12);
+
+    // a launcher that does not say what its key is takes none: a key would pass unchecked
+    r.Registrar({QStringLiteral("AbrirSemChave"),
+                 {},
+                 {},
+                 {},
+                 [&recebidos](TWSessao&, const TWArgumentos& a, const TWLancador&) {
+                     recebidos << a.Chave();
+                     return TWAberto{nullptr, true, {}};
+                 }});
+    try {
+        r.Abrir(sessao, QStringLiteral("AbrirSemChave"), {{"chave", 5}});
+        ADD_FAILURE() << "a key reached a launcher that declared none";
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "A janela AbrirSemChave não recebe o argumento \"chave\".");
+    }
+    EXPECT_TRUE(r.Abrir(sessao, QStringLiteral("AbrirSemChave"), {{"chave", 0}}).Ok) << "0 is a new row, no key";
+    EXPECT_EQ(recebidos, QList<int>({12, 0}));
+    r.DeclararChave(QStringLiteral("AbrirSemChave"), TWChaveLancador::Grupo());
+    EXPECT_TRUE(r.Abrir(sessao, QStringLiteral("AbrirSemChave"), {{"chave", 5}}).Ok);
+    EXPECT_THROW(r.DeclararChave(QStringLiteral("AbrirNenhuma"), TWChaveLancador::Grupo()), WError);
 }
 
 // A launcher's inputs have one form each: a required one missing, or any one in another form, is
@@ -617,7 +639,11 @@ TEST_F(ListWindow, LauncherArgumentsAreReadInTheirOneForm)
     TWLancadores r;
     int construidas = 0;
     QString lido;
-    r.Registrar({QStringLiteral("AbrirDias"), {}, {}, {}, [&](TWSessao&, const TWArgumentos& a, const TWLancador&) {
+    r.Registrar({QStringLiteral("AbrirDias"),
+                 {},
+                 {},
+                 {},
+                 [&](TWSessao&, const TWArgumentos& a, const TWLancador&) {
                      const QList<QDate> dias = a.Datas(QStringLiteral("dias"));
                      const int chave = a.Chave();
                      const bool copia = a.Copia();
@@ -630,7 +656,8 @@ TEST_F(ListWindow, LauncherArgumentsAreReadInTheirOneForm)
                                 .arg(copia)
                                 .arg(dia.toString(QStringLiteral("dd/MM/yyyy")), nome);
                      return TWAberto{nullptr, true, {}};
-                 }});
+                 },
+                 TWChaveLancador::Grupo()});
     const QList<QDate> dois{QDate(2019, 1, 14), QDate(2019, 1, 15)};
     const QVariant dias = QVariant::fromValue(dois);
     struct Caso {

@@ -132,6 +132,31 @@ TEST_F(Backup, RowComesBackAndNamesAreNumbered)
     EXPECT_EQ(conn.scalar("SELECT string_agg(a::text, ',') FROM dbo.plantio").toString(), "1");
 }
 
+// The tools' environment holds none of libpq's routing, TLS or session variables (PGTZ would move the
+// time zone of the restore's session, and with it every column that defaults to the local time),
+// nor a client encoding, user or database of the workstation's own.
+TEST(BackupTools, TheirEnvironmentHoldsNoneOfLibpqsSessionVariables)
+{
+    QStringList nomes = LibpqRoutingVariables() + LibpqSessionVariables();
+    nomes << "PGCLIENTENCODING"
+          << "PGUSER"
+          << "PGDATABASE"
+          << "PGAPPNAME";
+    QList<QPair<QByteArray, QString>> set;
+    for (const QString& n : nomes)
+        set.push_back({n.toLatin1(), n == u"PGTZ" ? QStringLiteral("Pacific/Kiritimati") : QStringLiteral("x")});
+    const ScopedEnvironment vars(set);
+    PgConnectionParams p;
+    p.password = QStringLiteral("segredo");
+    const QProcessEnvironment env = ToolEnvironment(p);
+    for (const QString& n : nomes)
+        EXPECT_FALSE(env.contains(n)) << n.toStdString();
+    EXPECT_EQ(env.value("PGPASSWORD"), "segredo");
+    for (const QString& n : LibpqSessionVariables())
+        EXPECT_TRUE(qEnvironmentVariableIsSet(n.toLatin1().constData()))
+            << "only the tools' copy loses " << n.toStdString();
+}
+
 TEST_F(Backup, TheToolsReadNoneOfLibpqsRoutingVariables)
 {
     // pg_dump and pg_restore connect where the program's connection does, under its rules: every

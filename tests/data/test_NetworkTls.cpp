@@ -440,7 +440,7 @@ TEST(NetworkTls, LibpqsEnvironmentTakesThePasswordNowhere)
 TEST(NetworkTls, LibpqsEnvironmentChangesNothingOfAConnection)
 {
     // With each variable set a connection opens (or fails) as without it: the same keywords, the same
-    // server address, TLS and session.
+    // server address, TLS and session (its time zone, date style, planner and encoding among them).
     const Cluster c;
     ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
     QTemporaryDir home;  // no CA file of libpq's own, and a service file of the user
@@ -471,6 +471,10 @@ TEST(NetworkTls, LibpqsEnvironmentChangesNothingOfAConnection)
         {"PGGSSENCMODE", {{"PGGSSENCMODE", "require"}}, local, "", ""},
         {"PGTARGETSESSIONATTRS", {{"PGTARGETSESSIONATTRS", "standby"}}, local, "", ""},
         {"PGOPTIONS", {{"PGOPTIONS", "-c default_transaction_read_only=on"}}, local, "", ""},
+        {"PGTZ", {{"PGTZ", "Pacific/Kiritimati"}}, local, "", ""},
+        {"PGDATESTYLE", {{"PGDATESTYLE", "SQL, MDY"}}, local, "", ""},
+        {"PGGEQO", {{"PGGEQO", "off"}}, local, "", ""},
+        {"PGCLIENTENCODING", {{"PGCLIENTENCODING", "LATIN1"}}, local, "", ""},
     };
     // What a connection is: its routing and TLS keywords, the server's address, TLS and session as
     // the server sees them; or the message of its failure.
@@ -490,8 +494,10 @@ TEST(NetworkTls, LibpqsEnvironmentChangesNothingOfAConnection)
         PQconninfoFree(options);
         const PgResult r = conn.exec(QStringLiteral(
             "SELECT coalesce(inet_server_addr()::text, 'soquete'), coalesce((SELECT ssl::text FROM pg_stat_ssl "
-            "WHERE pid = pg_backend_pid()), '?'), current_setting('default_transaction_read_only')"));
-        for (int i = 0; i < 3; ++i)
+            "WHERE pid = pg_backend_pid()), '?'), current_setting('default_transaction_read_only'), "
+            "current_setting('TimeZone'), current_setting('DateStyle'), current_setting('geqo'), "
+            "current_setting('client_encoding')"));
+        for (int i = 0; i < 7; ++i)
             seen << r.value(0, i).toString();
         return seen.join(QLatin1Char(' '));
     };

@@ -688,6 +688,35 @@ TEST_F(PgConnectionTest, DroppedConnectionOpensAgainOnceAndALostTransactionNever
     EXPECT_EQ(said.size(), 1);
 }
 
+// A setting of the session (the login's department) holds on the connection, on every further
+// connection opened with its parameters and on the one a drop reopens; an empty value clears it
+// on all of them, and inside a transaction, whose rollback would undo it, it is refused.
+TEST_F(PgConnectionTest, ASessionSettingHoldsOnEveryConnectionOpenedWithItsParameters)
+{
+    const QString ler = QStringLiteral("SELECT coalesce(current_setting('tavrino.departamento', true), '')");
+    PgConnection c;
+    c.open(dbParams());
+    c.setSessionSetting("tavrino.departamento", "1010");
+    EXPECT_EQ(c.scalar(ler).toString(), "1010");
+    PgConnection outra;
+    outra.open(c.params());
+    EXPECT_EQ(outra.scalar(ler).toString(), "1010");
+    terminate(db(), c);
+    EXPECT_EQ(c.scalar(ler).toString(), "1010") << "the reopened connection";
+
+    c.begin();
+    EXPECT_THROW(c.setSessionSetting("tavrino.departamento", "1020"), WError);
+    c.rollback();
+    EXPECT_EQ(c.scalar(ler).toString(), "1010");
+
+    c.setSessionSetting("tavrino.departamento", QString());
+    EXPECT_EQ(c.scalar(ler).toString(), "");
+    PgConnection terceira;
+    terceira.open(c.params());
+    EXPECT_EQ(terceira.scalar(ler).toString(), "");
+    EXPECT_EQ(db().scalar(ler).toString(), "") << "another connection's parameters are not touched";
+}
+
 TEST(PgConnectionOpen, WrongPasswordFailsWithLoginState)
 {
     PgConnectionParams p = testdb::adminParams();

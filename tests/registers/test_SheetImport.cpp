@@ -984,6 +984,54 @@ TEST_F(SheetImport, PreviewCountsWhatTheImportWillCreate)
     EXPECT_TRUE(p.NovosDepartamentos.isEmpty() && p.NovosCargos.isEmpty());
 }
 
+// A session bound to a department (Produção, below the company; Administrativo beside it): the preview
+// counts only the lines the import will write, names the lines of a department outside and of a
+// register found only outside, and the import writes just those it said.
+TEST_F(SheetImport, ABoundSessionsPreviewCountsOnlyTheLinesItWillWrite)
+{
+    db().exec("INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
+              "(1001, 1000, '001.001', 'Produção'), (1002, 1000, '001.002', 'Administrativo');"
+              "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_reg) VALUES "
+              "(1002, 'Antiga', '2020-01-01', '201')");
+    db().setSessionSetting("tavrino.departamento", "1001");
+    struct Desvincular {
+        PgConnection& c;
+        ~Desvincular() { c.setSessionSetting("tavrino.departamento", QString()); }
+    } desvincular{db()};
+    const QVector<QStringList> rows{{"Registro", "Nome", "Cargo", "Departamento"},
+                                    {"301", "Nova", "Operador", "Produção"},
+                                    {"302", "Outra", "Soldador", "administrativo"},
+                                    {"201", "Antiga", "", "Produção"},
+                                    {"303", "Terceira", "Gerente", "Expedição"}};
+    auto o = options();
+    o.Empresa = 1001;
+    const TPreviaFuncionarios p = PreviaImportacaoFuncionarios(db(), rows, o);
+    EXPECT_EQ(p.Novos, 2);
+    EXPECT_EQ(p.Existentes, 0);
+    EXPECT_EQ(p.Recusados, 1);
+    EXPECT_EQ(p.DepartamentosDeFora, QStringList{"administrativo"});
+    EXPECT_EQ(p.LinhasDeFora, 1);
+    EXPECT_EQ(p.NovosDepartamentos, QStringList{QString::fromUtf8("Expedição")});
+    EXPECT_EQ(p.NovosCargos, (QStringList{"Operador", "Gerente"}));
+    EXPECT_EQ(TextoPreviaFuncionarios(p, false),
+              QString::fromUtf8("A importação vai gravar:\n- 2 funcionário(s) novo(s);\n- 1 departamento(s) novo(s): "
+                                "Expedição;\n- 2 cargo(s) novo(s): Operador, Gerente;\n- nada para 1 registro(s) de "
+                                "funcionário(s) de departamentos que o usuário não pode ver: as linhas deles são "
+                                "recusadas;\n- nada nos departamentos que o usuário não pode ver (administrativo): as "
+                                "1 linha(s) deles são recusadas.\n\nDeseja importar?"));
+    const int funcionarios = count("SELECT count(*) FROM dbo.funcionarios");
+    const int cargos = count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) <> ''");
+    const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db(), rows, o);
+    EXPECT_EQ(r.Importadas, 2);
+    EXPECT_EQ(r.Recusadas, (QList<int>{3, 4}));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), funcionarios + p.Novos);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) <> ''"),
+              cargos + int(p.NovosCargos.size()));
+    EXPECT_EQ(db().scalar("SELECT rtrim(e.emp_cod) FROM dbo.empresas e WHERE e.emp_nome = 'Expedição'").toString(),
+              "001.001.001");
+    EXPECT_EQ(db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_reg = '201'").toString(), "Antiga");
+}
+
 TEST_F(SheetImport, TheOwnGridExportIsRefusedByTheWindow)
 {
     testui::SettingsFolder settings;

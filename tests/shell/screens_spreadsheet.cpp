@@ -148,6 +148,59 @@ QStringList importarLinha2()
 
 }  // namespace
 
+namespace {
+
+// A clerk bound to "Produção": the session's department set on the server as the login sets it.
+void vincularProducao(Tela& t)
+{
+    const int producao =
+        t.db.dm.Conn.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_nome = 'Produção'")).toInt();
+    t.login.IsAdmin = false;
+    t.login.Connection = &t.db.dm.Conn;
+    t.login.DefinirDepartamento(producao);
+    t.sessao.Departamento = producao;
+}
+
+// The same sheet imported by that clerk: its "Administrativo" lines lie outside his department.
+QStringList importarVinculado()
+{
+    Tela t(QStringLiteral("tavrino_screens_spreadsheet_vinculado"));
+    vincularProducao(t);
+    QTemporaryDir dir;
+    TfrmImportacaoPlanilha w(t.sessao);
+    w.CarregarArquivo(staffSheet(dir));
+    Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(false);
+    TWStringGrid* grade = Controle<TWStringGrid>(w, "sgPlanilha");
+    for (int r = 1; r < grade->RowCount(); ++r)
+        grade->setCells(6, r, QString());
+    testui::Messages caixas;
+    w.buttons()->clickOk();
+    return caixas.texts;
+}
+
+}  // namespace
+
+TAVRINO_SCREEN("spreadsheet-import-bound-previa", [](const QString& file) {
+    const QStringList caixas = importarVinculado();
+    return caixas.size() == 2 && screens::saveMessage(QMessageBox::Question, caixas[0], file);
+});
+
+TAVRINO_SCREEN("spreadsheet-import-bound-resumo", [](const QString& file) {
+    const QStringList caixas = importarVinculado();
+    return caixas.size() == 2 && screens::saveMessage(QMessageBox::Information, caixas[1], file);
+});
+
+// The balance sheet for a clerk bound to "Produção": the balances go to his department's employees.
+TAVRINO_SCREEN("spreadsheet-hourbank-bound", [](const QString& file) {
+    Tela t(QStringLiteral("tavrino_screens_spreadsheet_bank_bound"));
+    vincularProducao(t);
+    QTemporaryDir dir;
+    TfrmImportacaoPlanilhaBancoHoras w(t.sessao);
+    w.CarregarArquivo(balanceSheet(dir));
+    Controle<QDateEdit>(w, "edData")->setDate(QDate(2024, 3, 31));
+    return screens::save(&w, file);
+});
+
 TAVRINO_SCREEN("spreadsheet-import-previa", [](const QString& file) {
     const QStringList caixas = importarLinha2();
     return caixas.size() == 2 && screens::saveMessage(QMessageBox::Question, caixas[0], file);

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGroupBox>
@@ -262,6 +263,12 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
     {
         TfrmLoginUserForm dlg(sessao, ana);
         ASSERT_FALSE(Controle<QGroupBox>(dlg, "pnGrupo")->isHidden());
+        // beside the binding, what a bound user still runs over the whole group, and what he may not run
+        const QString grupo = Controle<QLabel>(dlg, "lbGrupoTrabalhos")->text();
+        for (const char* trabalho :
+             {"importação de marcações dos relógios", "dias refeitos ao fim", "início do apontamento",
+              "registros padrão da planilha", "importar do Horvane 3", "restaurar backup", "abrir o suporte"})
+            EXPECT_TRUE(grupo.contains(QString::fromUtf8(trabalho))) << trabalho;
         EXPECT_TRUE(Controle<QRadioButton>(dlg, "rbGrupoTodos")->isChecked());
         EXPECT_FALSE(Controle<TWComboBox>(dlg, "edGrupo")->isEnabled());
         EXPECT_EQ(Controle<TWComboBox>(dlg, "edGrupo")->items(), (QStringList{"Matriz", "Produção"}));

@@ -316,7 +316,7 @@ TEST_F(NetworkWorkstations, PeriodBuildAndTypingAtOnceLoseNothingAndMatchARebuil
         while (watching.load()) {
             const PgResult r = mon.exec(
                 QStringLiteral("SELECT count(*) FILTER (WHERE a.query ILIKE '%criar_apontamento%'), "
-                               "count(*) FILTER (WHERE a.query ILIKE '%pg_advisory_xact_lock%') "
+                               "count(*) FILTER (WHERE a.query ILIKE '%tk_bloquear_funcionario%') "
                                "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
                                "WHERE NOT l.granted AND l.locktype = 'advisory' AND a.datname = current_database()"));
             periodWaited += r.value(0, 0).toInt();
