@@ -303,8 +303,8 @@ GO
 -- one-punch form of the builder's filing and must follow its two passes: first the builder's
 -- tk_dia_arquivar_pessoas (the punches a person put into a slot of this day, each into that slot
 -- while it is free, put in time order among themselves with the lunch break their slot 1 assumes:
--- tk_dia_pessoas_em_ordem), then its tk_dia_arquivar_faixas (every other one in the order of the
--- moments, its slot chosen again by band, its filing day first), each punch put into its row as
+-- tk_dia_pessoas_em_ordem), then its second pass, the loop faixas of tk_dia_arquivar (every other
+-- one in the order of the moments, its slot chosen again by band, its filing day first), each punch put into its row as
 -- tk_dia_por_marcacao puts it (tk_marcacao_no_dia writes the same); then each day that took
 -- punches pre-calculated once over all its slots. Of an employee's punches of one minute only the one that counts is filed
 -- (tk_marcacoes_repetidas). r_temmarcacao = 1 when one of them was filed.
@@ -1057,54 +1057,12 @@ END
 $$;
 GO
 
--- The second pass: every other punch of the day (places p_sel but p_postas, in filing order)
--- through the bands of the rows it can reach (tk_marcacao_slot, from the day before its date to
--- the day after): into the slot a band gives it, or outside every band (no day, slot 0). A first
--- slot taken on a row that assumes the lunch break brings the break in. p_dias: the build's rows
--- from p_de; p_linhas gets the places of the rows that took punches.
-CREATE FUNCTION dbo.tk_dia_arquivar_faixas(p_de date, INOUT p_dias dbo.tk_dia[], INOUT p_marcacoes dbo.tk_marcacao[],
-                                           INOUT p_linhas integer[], p_sel integer[], p_postas integer[])
-LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    q integer;
-    r integer;
-    n integer;
-    m dbo.tk_marcacao;
-    v dbo.tk_dia;
-    s record;
-BEGIN
-    FOREACH q IN ARRAY p_sel LOOP
-        CONTINUE WHEN q = ANY (p_postas);
-        m := p_marcacoes[q];
-        s := dbo.tk_marcacao_slot(m.datahora, false, true, 0, m.dataap, NULL, p_dias[m.datahora::date - p_de],
-                                  p_dias[m.datahora::date - p_de + 1], p_dias[m.datahora::date - p_de + 2]);
-        n := s.r_slot;
-        IF n = 0 THEN
-            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
-            CONTINUE;
-        END IF;
-        r := s.r_dia - p_de + 1;
-        IF NOT r = ANY (p_linhas) THEN
-            p_linhas := p_linhas || r;
-        END IF;
-        v := dbo.tk_dia_por_marcacao(p_dias[r], m, n);
-        p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, s.r_dia, dbo.tk_mrc_do_slot(n),
-                                                     CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
-        IF n = 1 AND v.intervalo_auto THEN
-            v := dbo.tk_intervalo_assumido(v);
-        END IF;
-        p_dias[r] := v;
-    END LOOP;
-END
-$$;
-GO
-
 -- Step 3b of a build: the punches of day p_dia filed again as importar_marcacao refiles them,
 -- without the badge and PIS look-ups: those not filed yet (to be filed, outside every band) from
 -- the day before to two days after, and those already filed into this day (not disregarded). They
 -- go in two passes: tk_dia_arquivar_pessoas, the punches a person put into a slot of this day
 -- (typed into it or moved there), each into that slot while it is free, and then put in time order
--- among themselves (the lunch break a slot 1 assumes after them); then tk_dia_arquivar_faixas,
+-- among themselves (the lunch break a slot 1 assumes after them); then the loop faixas below,
 -- every other one in filing order (moment, key) through the bands (tk_marcacao_slot; none: outside
 -- every band, no day), a slot a band chose before chosen again, and only where it keeps its row in
 -- order. A person's punch whose slot another punch holds goes with the second pass and loses its
@@ -1133,9 +1091,12 @@ DECLARE
     linhas integer[] := '{}';
     posicoes integer[];
     q integer;
+    m dbo.tk_marcacao;
     v dbo.tk_dia;
+    s record;
     x record;
     r integer;
+    n integer;
 BEGIN
     r_pre_novos := '{}';
     -- the day's punches in filing order
@@ -1166,7 +1127,7 @@ BEGIN
         END IF;
     END LOOP;
 
-    -- the two passes: a person's slots, then the bands
+    -- the first pass: a person's slots
     IF pessoa <> '{}' THEN
         x := dbo.tk_dia_arquivar_pessoas(p_dia, p_de, p_dias, p_marcacoes, linhas, posicoes, pessoa);
         p_dias := x.p_dias;
@@ -1175,10 +1136,34 @@ BEGIN
         posicoes := x.p_posicoes;
         postas := x.r_postas;
     END IF;
-    x := dbo.tk_dia_arquivar_faixas(p_de, p_dias, p_marcacoes, linhas, sel, postas);
-    p_dias := x.p_dias;
-    p_marcacoes := x.p_marcacoes;
-    linhas := x.p_linhas;
+    -- The second pass: every other punch of the day, in filing order, through the bands of the
+    -- rows it can reach (tk_marcacao_slot, from the day before its date to the day after): into the
+    -- slot a band gives it, or outside every band (no day, slot 0). A first slot taken on a row
+    -- that assumes the lunch break brings the break in. (A loop of its own here, not a function:
+    -- it runs for every day built, and handing it the build's rows would cost more than it does.)
+    <<faixas>>
+    FOREACH q IN ARRAY sel LOOP
+        CONTINUE faixas WHEN q = ANY (postas);
+        m := p_marcacoes[q];
+        s := dbo.tk_marcacao_slot(m.datahora, false, true, 0, m.dataap, NULL, p_dias[m.datahora::date - p_de],
+                                  p_dias[m.datahora::date - p_de + 1], p_dias[m.datahora::date - p_de + 2]);
+        n := s.r_slot;
+        IF n = 0 THEN
+            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
+            CONTINUE faixas;
+        END IF;
+        r := s.r_dia - p_de + 1;
+        IF NOT r = ANY (linhas) THEN
+            linhas := linhas || r;
+        END IF;
+        v := dbo.tk_dia_por_marcacao(p_dias[r], m, n);
+        p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, s.r_dia, dbo.tk_mrc_do_slot(n),
+                                                     CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
+        IF n = 1 AND v.intervalo_auto THEN
+            v := dbo.tk_intervalo_assumido(v);
+        END IF;
+        p_dias[r] := v;
+    END LOOP faixas;
 
     -- each day that took punches, computed once over all its slots
     FOREACH r IN ARRAY linhas LOOP
