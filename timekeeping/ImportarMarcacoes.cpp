@@ -1108,11 +1108,13 @@ void situacaoFinal(PgConnection& conn, std::vector<TEnvio>& envios)
             chaves << comLinha[i + k]->MrcInd;
         try {
             const PgResult r =
+                // the why is asked only of a punch outside the bands (a call per row costs more
+                // than the rest of the look-up); OFFSET 0 keeps the test a gate before the call
                 conn.exec(QStringLiteral("SELECT u.n, m.mrc_status, w.r_tipo, w.r_motivo"
                                          " FROM unnest($1::integer[]) WITH ORDINALITY AS u(ind, n)"
                                          " JOIN dbo.marcacoes m ON m.mrc_ind = u.ind"
-                                         " LEFT JOIN LATERAL dbo.fn_marcacao_motivo_fora(CASE WHEN m.mrc_status = "
-                                         "dbo.tk_mrc_fora_das_faixas() THEN m.mrc_ind END) w ON true"),
+                                         " LEFT JOIN LATERAL (SELECT * FROM dbo.fn_marcacao_motivo_fora(m.mrc_ind)"
+                                         " WHERE m.mrc_status = dbo.tk_mrc_fora_das_faixas() OFFSET 0) w ON true"),
                           {PgArray(PgArray::Integer, chaves)});
             for (int k = 0; k < r.rowCount(); ++k) {
                 const qint64 j = r.value(k, 0).toInt64() - 1;

@@ -123,7 +123,10 @@ LANGUAGE sql STABLE AS $$
                     ELSE NOT EXISTS (SELECT 1 FROM dbo.marcacoes x
                                       WHERE x.mrc_grupo = p_grupo AND x.mrc_pis = s.p AND x.mrc_datahora = s.m) END
       FROM s
-      LEFT JOIN k ON k.c IS NOT DISTINCT FROM s.c AND k.p IS NOT DISTINCT FROM s.p AND k.d = s.m::date
+      -- keyed with plain equalities so the join hashes on the whole key (NOT DISTINCT hashes on the day
+      -- alone, every punch then compared with every holder of that day); a PIS key is never ''
+      LEFT JOIN k ON (k.c IS NULL) = (s.c IS NULL) AND coalesce(k.c, 0) = coalesce(s.c, 0)
+                 AND coalesce(k.p, '') = coalesce(s.p, '') AND k.d = s.m::date
       LEFT JOIN dbo.funcionarios fu ON s.guardada AND fu.func_ind = s.guardada_func
      ORDER BY s.i
 $$;
