@@ -289,8 +289,8 @@ GO
 -- refiling computes each day once at its end).
 -- A run of one employee's punches (p_adiar; p_adiado_*: the day it keeps waiting, the slot filed
 -- last into it and that punch's moment; slot 0 = none) computes a day once while its punches
--- arrive in slot order 1, 2, 3 ... and in time order on a row that had none, as the refiling of a
--- day does. Any other arrival, or a punch of another day, first brings the waiting day up to date
+-- arrive in slot order and in time order, from a slot of a row that holds nothing from that slot
+-- on and only earlier punches before it, as the refiling of a day does. Any other arrival, or a punch of another day, first brings the waiting day up to date
 -- (pre-calculation and calculation, as after its last punch); a day that did not start in order,
 -- or of an assumed lunch break, is computed after each punch, as a punch filed alone is.
 -- r_esperar: the day waits.
@@ -376,7 +376,12 @@ BEGIN
             IF p_adiado_dia IS NOT NULL THEN
                 PERFORM dbo.tk_importacao_calcular_dia(p_func, p_adiado_dia, p_adiado_slot);
             END IF;
-            r_esperar := n = 1 AND array_remove(v.marcacao, NULL) = '{}' AND NOT v.intervalo_auto;
+            -- a day starts waiting when the punch carries its row on in time order: no slot from
+            -- its own on taken, every punch of the slots before earlier (an empty row; a second
+            -- clock's punches after the first's entries)
+            r_esperar := NOT v.intervalo_auto AND (n <= 4 OR v.hv IS NOT NULL)
+                         AND array_remove(v.marcacao[n:8], NULL) = '{}'
+                         AND p_momento > ALL (array_remove(v.marcacao[1:n - 1], NULL));
         END IF;
         r_adiado_dia := r_dia;
         r_adiado_slot := CASE WHEN r_esperar THEN n ELSE 0 END;

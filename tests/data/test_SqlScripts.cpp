@@ -15,7 +15,7 @@ TEST(ScriptVersions, FixedPositionsOfTheVersionFile)
 {
     const TScriptVersions carried = ReadScriptVersions();
     EXPECT_EQ(carried.tables, 170);
-    EXPECT_EQ(carried.procedures, 485);
+    EXPECT_EQ(carried.procedures, 486);
     EXPECT_EQ(carried.appMarker, "Horvane");
 
     // The text before "=" is not checked: only the positions count. CRLF files read the same.

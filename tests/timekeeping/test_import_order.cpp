@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string_view>
 
 using namespace importtest;
 
@@ -504,6 +505,20 @@ TEST_F(ImportOrder, EveryFileOrderRunSplitAndConnectionCountEndsAsTheTimeOrdered
                 EXPECT_TRUE(same(reference, fullState()));
                 expectLogAndSummaryAsStored(order, r, log);
                 expectInvariants();
+            }
+            if (std::string_view(name).starts_with("clock")) {
+                // the two clocks' files as two imports: the second's punches carry on the rows the
+                // first left
+                const bool aFirst = std::string_view(name) == "clock A then B";
+                for (int connections : {1, 4}) {
+                    SCOPED_TRACE(QStringLiteral("two imports, %1 connections").arg(connections).toStdString());
+                    reset();
+                    for (const QList<Punch>* file : {aFirst ? &a : &b, aFirst ? &b : &a})
+                        if (!file->isEmpty())
+                            importFile(inTimeOrder(*file), connections);
+                    EXPECT_TRUE(same(reference, fullState()));
+                    expectInvariants();
+                }
             }
             for (int size : {1, 7, 50}) {
                 if (order.size() > 20 * size)
