@@ -970,10 +970,10 @@ TEnvio envioDe(const TLinhaImportacao& l)
 // Filing the punches. They go each employee's together (the employees looked up first, in parts of
 // kConsulta) and in the order of their moments, so a file's own order, or two clocks' files joined,
 // never makes a day wait for a rebuild, and an employee's days are built again at most once; in
-// runs of kLote, never splitting an employee unless he alone fills one. From the second run on, the
-// employees are shared among connections of their own (TConexoesImportacao), in runs that grow to
-// kLoteConexao per connection, unless the import runs inside an open transaction or weekly-rest
-// bracket, which belong to its one connection.
+// runs of kLote, never splitting an employee unless he alone fills one. When more
+// than one run is to be sent, the employees are shared among connections of their own
+// (TConexoesImportacao), in runs that grow to kLoteConexao per connection, unless the import runs
+// inside an open transaction or weekly-rest bracket, which belong to its one connection.
 class TArquivamentoImportacao {
 public:
     TArquivamentoImportacao(const TParametrosImportacao& p, qint64 antesDe)
@@ -1006,6 +1006,11 @@ public:
             if (!e->Enviado)
                 m_fila << e;
         m_total = m_fila.size();
+        // more than one run to send: the connections share it from the first run on (a clock read
+        // again sends a few punches, each of which may build its days again); the first runs stay
+        // small, to keep a stop close
+        if (!m_paralelo && m_conexoes > 1 && m_total > kLote)
+            m_paralelo.emplace(m_conn, m_grupo, m_conexoes, m_antesDe);
     }
 
     bool Vazio() const { return m_proximo >= m_fila.size(); }
