@@ -770,8 +770,8 @@ class TConexoesImportacao {
 public:
     static constexpr int MaximoConexoes = 8;
 
-    // The other connections open with the first run that has punches to send: a re-import of
-    // stored punches never pays for them.
+    // The other connections open with the look-up of a long file or with the first run that has
+    // punches to send.
     TConexoesImportacao(PgConnection& conn, int grupo, int n, qint64 antesDe)
         : m_conn(conn), m_grupo(grupo), m_desejadas(std::max(1, n)), m_antesDe(antesDe)
     {}
@@ -787,6 +787,17 @@ public:
     {
         for (auto& b : m_brackets)
             b->close();
+    }
+
+    // The import's connection and the others, opened: the look-up of a long file shares its parts
+    // among them.
+    std::vector<PgConnection*> Todas()
+    {
+        abrir();
+        std::vector<PgConnection*> todas{&m_conn};
+        for (const auto& c : m_extras)
+            todas.push_back(c.get());
+        return todas;
     }
 
     // Files the run on all connections at once (its employees known: TEnvio::Func), or on the
@@ -988,9 +999,7 @@ public:
         todos.reserve(qsizetype(envios.size()));
         for (TEnvio& e : envios)
             todos << &e;
-        m_conhecidos = true;
-        for (qsizetype i = 0; i < todos.size(); i += kConsulta)
-            m_conhecidos = funcionariosDe(m_conn, m_grupo, todos.mid(i, kConsulta)) && m_conhecidos;
+        consultar(todos);
         // a punch of nobody, or of an employee not looked up, goes with its badge or PIS
         auto chave = [this](const TEnvio* e) {
             return std::make_tuple(m_conhecidos && e->Func > 0 ? 0 : 1, m_conhecidos ? e->Func : 0, e->Cracha, e->Pis);
@@ -1061,6 +1070,42 @@ private:
             return 1;
         return p.Conexoes > 0 ? std::min(p.Conexoes, 16)
                               : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
+    }
+
+    // Who each punch is and whether it is stored, in parts of kConsulta; a file of several parts
+    // shares them among the import's connections, each part on one of them (a part writes only its
+    // own punches). A lost connection ends the import once every part is back.
+    void consultar(const QList<TEnvio*>& todos)
+    {
+        const qsizetype partes = (todos.size() + kConsulta - 1) / kConsulta;
+        if (!m_paralelo && m_conexoes > 1 && partes > 1)
+            m_paralelo.emplace(m_conn, m_grupo, m_conexoes, m_antesDe);
+        const std::vector<PgConnection*> conexoes =
+            m_paralelo && partes > 1 ? m_paralelo->Todas() : std::vector<PgConnection*>{&m_conn};
+        const size_t n = conexoes.size();
+        std::vector<char> conhecidos(n, 1);
+        std::vector<std::exception_ptr> falhas(n);
+        const auto consultarDe = [&](size_t w) {
+            try {
+                for (qsizetype k = qsizetype(w); k < partes; k += qsizetype(n))
+                    if (!funcionariosDe(*conexoes[w], m_grupo, todos.mid(k * kConsulta, kConsulta)))
+                        conhecidos[w] = 0;
+            } catch (...) {
+                falhas[w] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::thread> threads;
+            for (size_t w = 1; w < n; ++w)
+                threads.emplace_back(consultarDe, w);
+            consultarDe(0);
+            for (std::thread& t : threads)
+                t.join();
+        }
+        for (const std::exception_ptr& f : falhas)
+            if (f)
+                std::rethrow_exception(f);
+        m_conhecidos = std::all_of(conhecidos.begin(), conhecidos.end(), [](char c) { return c != 0; });
     }
 
     bool mesmo(const TEnvio* a, const TEnvio* b) const
