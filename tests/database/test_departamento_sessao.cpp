@@ -110,39 +110,11 @@ protected:
 
     QString texto(const QString& sql, const QVariantList& p = {}) { return db().scalar(sql, p).toString(); }
 
-    // Everything stored of the employee, table by table: his row and every row of a table with an
-    // employee column.
-    QMap<QString, QString> retrato(int func)
-    {
-        if (m_colunas.isEmpty()) {
-            const PgResult r =
-                db().exec("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                          "WHERE c.relnamespace = 'dbo'::regnamespace AND c.relkind = 'r' AND a.attnum > 0 "
-                          "AND NOT a.attisdropped AND a.atttypid = 'integer'::regtype "
-                          "AND (a.attname ~ '^[a-z]+_func$' OR a.attname ~ '_funcionario$' OR a.attname = 'func_ind') "
-                          "ORDER BY 1, 2");
-            for (int i = 0; i < r.rowCount(); ++i)
-                m_colunas << std::pair{r.value(i, 0).toString(), r.value(i, 1).toString()};
-        }
-        QStringList partes;
-        for (const auto& [tabela, coluna] : m_colunas)
-            partes << QStringLiteral("(SELECT coalesce(md5(string_agg(t::text, '|' ORDER BY t::text)), '-') "
-                                     "FROM dbo.%1 t WHERE %2 = $1)")
-                          .arg(tabela, coluna);
-        const PgResult r = db().exec(QStringLiteral("SELECT ") + partes.join(u','), {func});
-        QMap<QString, QString> out;
-        for (int i = 0; i < int(m_colunas.size()); ++i)
-            out.insert(m_colunas[i].first + u'.' + m_colunas[i].second, r.value(0, i).toString());
-        return out;
-    }
-    // The tables whose rows of the employee differ between two portraits.
+    // Everything stored of the employee, table by table.
+    QMap<QString, QString> retrato(int func) { return m_retrato.Ler(db(), func); }
     static QStringList mudancas(const QMap<QString, QString>& antes, const QMap<QString, QString>& depois)
     {
-        QStringList out;
-        for (auto it = antes.cbegin(); it != antes.cend(); ++it)
-            if (depois.value(it.key()) != it.value())
-                out << it.key();
-        return out;
+        return testdb::RetratoFuncionario::Mudancas(antes, depois);
     }
 
     // The volatile functions of dbo with a parameter that names an employee or a row of one.
@@ -266,7 +238,7 @@ protected:
     }
 
     TWLogin login;
-    QList<std::pair<QString, QString>> m_colunas;
+    testdb::RetratoFuncionario m_retrato;
 };
 
 }  // namespace
@@ -429,7 +401,7 @@ TEST_F(DepartamentoSessao, EveryTableOfAnEmployeesRowsRefusesAnOutsideRowToTheSe
     retrato(Ana);  // reads the tables' employee columns
     QStringList falhas;
     QSet<QString> vistas;
-    for (const auto& [tabela, coluna] : m_colunas) {
+    for (const auto& [tabela, coluna] : m_retrato.Colunas()) {
         vistas.insert(tabela);
         if (doMotor.contains(tabela))
             continue;

@@ -162,58 +162,15 @@ protected:
     QString texto(const QString& sql, const QVariantList& p = {}) { return livre.scalar(sql, p).toString(); }
 
     // Everything stored of Ana, table by table, as a session bound to none reads it.
-    QMap<QString, QString> retrato()
-    {
-        if (colunas.isEmpty()) {
-            const PgResult r =
-                livre.exec("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                           "WHERE c.relnamespace = 'dbo'::regnamespace AND c.relkind = 'r' AND a.attnum > 0 "
-                           "AND NOT a.attisdropped AND a.atttypid = 'integer'::regtype "
-                           "AND (a.attname ~ '^[a-z]+_func$' OR a.attname ~ '_funcionario$' OR a.attname = 'func_ind') "
-                           "ORDER BY 1, 2");
-            for (int i = 0; i < r.rowCount(); ++i)
-                colunas << std::pair{r.value(i, 0).toString(), r.value(i, 1).toString()};
-        }
-        QStringList partes;
-        for (const auto& [tabela, coluna] : colunas)
-            partes << QStringLiteral("(SELECT coalesce(md5(string_agg(t::text, '|' ORDER BY t::text)), '-') "
-                                     "FROM dbo.%1 t WHERE %2 = $1)")
-                          .arg(tabela, coluna);
-        const PgResult r = livre.exec(QStringLiteral("SELECT ") + partes.join(u','), {Ana});
-        QMap<QString, QString> out;
-        for (int i = 0; i < int(colunas.size()); ++i)
-            out.insert(colunas[i].first + u'.' + colunas[i].second, r.value(0, i).toString());
-        return out;
-    }
+    QMap<QString, QString> retrato() { return m_retrato.Ler(livre, Ana); }
     static QStringList mudancas(const QMap<QString, QString>& antes, const QMap<QString, QString>& depois)
     {
-        QStringList out;
-        for (auto it = antes.cbegin(); it != antes.cend(); ++it)
-            if (depois.value(it.key()) != it.value())
-                out << it.key();
-        return out;
+        return testdb::RetratoFuncionario::Mudancas(antes, depois);
     }
 
-    void marcarJanelas()
-    {
-        antes.clear();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            antes.insert(w);
-    }
-    int novasVisiveis() const
-    {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += !antes.contains(w) && w->isVisible();
-        return n;
-    }
-    void fecharNovas()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!antes.contains(w) && w->isVisible() && w != main.get())
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void marcarJanelas() { janelas.Marcar(); }
+    int novasVisiveis() const { return janelas.Visiveis(); }
+    void fecharNovas() { janelas.Fechar(main.get()); }
 
     // A road of the table: refused with the message of a department the clerk may not see (questions
     // answered Yes, texts asked answered), nothing opened, nothing of Ana's written. A road that is
@@ -262,7 +219,7 @@ protected:
             campo = texto("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
                           "AND a.attnum = i.indkey[0] WHERE i.indisprimary AND i.indrelid = $1::regclass",
                           {QStringLiteral("dbo.") + tabela});
-        for (const auto& [t, coluna] : colunas)
+        for (const auto& [t, coluna] : m_retrato.Colunas())
             if (t == tabela && !campo.isEmpty())
                 return texto(QStringLiteral("SELECT dbo.fn_departamentopertencente(f.func_empresa, $2) FROM dbo.%1 t "
                                             "JOIN dbo.funcionarios f ON f.func_ind = t.%2 WHERE t.%3 = $1")
@@ -328,8 +285,8 @@ protected:
     std::unique_ptr<TfrmPrincipal> main;
     int usuario = 0;
     TListaFuncionarios ana, carla;
-    QList<std::pair<QString, QString>> colunas;
-    QSet<QWidget*> antes;
+    testdb::RetratoFuncionario m_retrato;
+    testui::NovasJanelas janelas;
     QStringList falhas;
     int caminhos = 0;
 };

@@ -133,27 +133,9 @@ protected:
         return a;
     }
 
-    // The windows open now; those opened after are closed and freed by fecharNovas.
-    void marcarJanelas()
-    {
-        antes.clear();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            antes.insert(w);
-    }
-    int novasVisiveis() const
-    {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += !antes.contains(w) && w->isVisible();
-        return n;
-    }
-    void fecharNovas()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!antes.contains(w) && w->isVisible() && w != main.get())
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void marcarJanelas() { janelas.Marcar(); }
+    int novasVisiveis() const { return janelas.Visiveis(); }
+    void fecharNovas() { janelas.Fechar(main.get()); }
 
     // Runs a command that must be refused: the login's box, a silent end, no window.
     void recusado(const std::function<void()>& comando, const QString& onde)
@@ -229,7 +211,7 @@ protected:
     std::unique_ptr<TfrmPrincipal> main;
     int grupo = 0, departamento = 0, funcionario = 0, usuario = 0;
     TListaFuncionarios funcionarios;
-    QSet<QWidget*> antes;
+    testui::NovasJanelas janelas;
 };
 
 // A modal window is cancelled as soon as it is up.

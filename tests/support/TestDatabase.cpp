@@ -141,4 +141,37 @@ void DbSuite::SetUp()
 
 void DbSuite::TearDown() { m_conn.reset(); }
 
+QMap<QString, QString> RetratoFuncionario::Ler(PgConnection& c, int func)
+{
+    if (m_colunas.isEmpty()) {
+        const PgResult r =
+            c.exec("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                   "WHERE c.relnamespace = 'dbo'::regnamespace AND c.relkind = 'r' AND a.attnum > 0 "
+                   "AND NOT a.attisdropped AND a.atttypid = 'integer'::regtype "
+                   "AND (a.attname ~ '^[a-z]+_func$' OR a.attname ~ '_funcionario$' OR a.attname = 'func_ind') "
+                   "ORDER BY 1, 2");
+        for (int i = 0; i < r.rowCount(); ++i)
+            m_colunas << std::pair{r.value(i, 0).toString(), r.value(i, 1).toString()};
+    }
+    QStringList partes;
+    for (const auto& [tabela, coluna] : m_colunas)
+        partes << QStringLiteral("(SELECT coalesce(md5(string_agg(t::text, '|' ORDER BY t::text)), '-') "
+                                 "FROM dbo.%1 t WHERE %2 = $1)")
+                      .arg(tabela, coluna);
+    const PgResult r = c.exec(QStringLiteral("SELECT ") + partes.join(u','), {func});
+    QMap<QString, QString> out;
+    for (int i = 0; i < int(m_colunas.size()); ++i)
+        out.insert(m_colunas[i].first + u'.' + m_colunas[i].second, r.value(0, i).toString());
+    return out;
+}
+
+QStringList RetratoFuncionario::Mudancas(const QMap<QString, QString>& antes, const QMap<QString, QString>& depois)
+{
+    QStringList out;
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        if (depois.value(it.key()) != it.value())
+            out << it.key();
+    return out;
+}
+
 }  // namespace testdb

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -27,6 +30,20 @@ QString uniqueName(const QString& suite);
 // Runs fn on this thread; when it has not returned within seconds, the test program ends at once with
 // a message naming what (a call that never returns can fail no other way).
 void mustFinishWithin(int seconds, const char* what, const std::function<void()>& fn);
+
+// Everything stored of one employee, table by table: his row and the rows of every table with an
+// employee column (found in the catalogue, so a new table is covered at once), each as a checksum.
+class RetratoFuncionario {
+public:
+    QMap<QString, QString> Ler(PgConnection& c, int func);
+    // The tables and their employee columns, read with the first portrait.
+    const QList<std::pair<QString, QString>>& Colunas() const { return m_colunas; }
+    // The "table.column" keys whose rows differ between two portraits.
+    static QStringList Mudancas(const QMap<QString, QString>& antes, const QMap<QString, QString>& depois);
+
+private:
+    QList<std::pair<QString, QString>> m_colunas;
+};
 
 // Each suite derived from this gets its own fresh copy of the template, dropped at the end.
 class DbSuite : public ::testing::Test {

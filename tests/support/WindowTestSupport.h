@@ -8,19 +8,53 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace testui {
+
+// The top-level windows open at Marcar(); those opened after it are counted, and closed and freed
+// (but the one kept).
+class NovasJanelas {
+public:
+    void Marcar()
+    {
+        m_antes.clear();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            m_antes.insert(w);
+    }
+    int Visiveis() const
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += !m_antes.contains(w) && w->isVisible();
+        return n;
+    }
+    void Fechar(const QWidget* manter = nullptr)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!m_antes.contains(w) && w->isVisible() && w != manter)
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    QSet<QWidget*> m_antes;
+};
 
 // The window's child of type T named `nome` (the object name of its .ui form). A missing control fails
 // the test and throws, so that the test stops there instead of using a null pointer.
