@@ -304,10 +304,10 @@ GO
 -- tk_dia_arquivar_pessoas (the punches a person put into a slot of this day, each into that slot
 -- while it is free, put in time order among themselves with the lunch break their slot 1 assumes:
 -- tk_dia_pessoas_em_ordem), then its second pass, the loop faixas of tk_dia_arquivar (every other
--- one in the order of the moments, its slot chosen again by band, its filing day first), each punch put into its row as
--- tk_dia_por_marcacao puts it (tk_marcacao_no_dia writes the same); then each day that took
--- punches pre-calculated once over all its slots. Of an employee's punches of one minute only the one that counts is filed
--- (tk_marcacoes_repetidas). r_temmarcacao = 1 when one of them was filed.
+-- one in the order of the moments, its slot chosen again by band, its filing day first), each
+-- punch put into its row as tk_dia_por_marcacao puts it (tk_marcacao_no_dia writes the same); then
+-- each day that took punches pre-calculated once over all its slots. Of an employee's punches of
+-- one minute only the one that counts is filed (tk_marcacoes_repetidas). r_temmarcacao = 1 when one of them was filed.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
