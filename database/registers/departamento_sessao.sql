@@ -143,34 +143,60 @@ GO
 CREATE TRIGGER trg_funcionarios_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.funcionarios
     FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao_funcionario();
 GO
--- The other employee tables, each by its employee column: trg_<table>_departamento.
-DO $$
-DECLARE
-    t record;
-BEGIN
-    FOR t IN SELECT * FROM (VALUES
-        ('acidentes', 'aci_func'),
-        ('afastamentos', 'afa_func'),
-        ('alteracoes', 'alt_func'),
-        ('bcohorasdesconsiderados', 'bcod_func'),
-        ('biometrias', 'bio_func'),
-        ('crachas', 'cra_func'),
-        ('emails', 'email_funcionario'),
-        ('ferias', 'fer_func'),
-        ('hmovel', 'hrm_func'),
-        ('hora', 'hr_func'),
-        ('horaescala', 'hre_func'),
-        ('justificativas', 'jus_func'),
-        ('justificativaspedidos', 'jusped_func'),
-        ('memorandos', 'memo_func'),
-        ('observacoes', 'obs_func'),
-        ('registro', 'reg_func'),
-        ('terminaisfuncionarios', 'trmf_func'),
-        ('variaveis', 'var_func')) v(tabela, coluna) LOOP
-        EXECUTE format('CREATE TRIGGER %I BEFORE INSERT OR UPDATE OR DELETE ON dbo.%I '
-                       'FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao(%L)',
-                       'trg_' || t.tabela || '_departamento', t.tabela, t.coluna);
-    END LOOP;
-END
-$$;
+CREATE TRIGGER trg_acidentes_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.acidentes
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('aci_func');
+GO
+CREATE TRIGGER trg_afastamentos_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.afastamentos
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('afa_func');
+GO
+CREATE TRIGGER trg_alteracoes_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.alteracoes
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('alt_func');
+GO
+CREATE TRIGGER trg_bcohorasdesconsiderados_departamento BEFORE INSERT OR UPDATE OR DELETE
+    ON dbo.bcohorasdesconsiderados
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('bcod_func');
+GO
+CREATE TRIGGER trg_biometrias_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.biometrias
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('bio_func');
+GO
+CREATE TRIGGER trg_crachas_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.crachas
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('cra_func');
+GO
+CREATE TRIGGER trg_emails_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.emails
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('email_funcionario');
+GO
+CREATE TRIGGER trg_ferias_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.ferias
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('fer_func');
+GO
+CREATE TRIGGER trg_hmovel_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.hmovel
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('hrm_func');
+GO
+CREATE TRIGGER trg_hora_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.hora
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('hr_func');
+GO
+CREATE TRIGGER trg_horaescala_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.horaescala
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('hre_func');
+GO
+CREATE TRIGGER trg_justificativas_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.justificativas
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('jus_func');
+GO
+CREATE TRIGGER trg_justificativaspedidos_departamento BEFORE INSERT OR UPDATE OR DELETE
+    ON dbo.justificativaspedidos
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('jusped_func');
+GO
+CREATE TRIGGER trg_memorandos_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.memorandos
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('memo_func');
+GO
+CREATE TRIGGER trg_observacoes_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.observacoes
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('obs_func');
+GO
+CREATE TRIGGER trg_registro_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.registro
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('reg_func');
+GO
+CREATE TRIGGER trg_terminaisfuncionarios_departamento BEFORE INSERT OR UPDATE OR DELETE
+    ON dbo.terminaisfuncionarios
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('trmf_func');
+GO
+CREATE TRIGGER trg_variaveis_departamento BEFORE INSERT OR UPDATE OR DELETE ON dbo.variaveis
+    FOR EACH ROW EXECUTE FUNCTION dbo.tg_departamento_sessao('var_func');
 GO
